@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "cli/JsonOutput.h"
+#include "cli/Verbs.h"
+
+#include "core/app/FileDispatch.h"
+
+#include <iostream>
+
+namespace tesk::cli {
+
+namespace {
+
+struct FileOptions {
+    std::string path;
+    std::string reader = "auto";
+    bool json = false;
+};
+
+void addFileOptions(CLI::App* verb, FileOptions& o)
+{
+    verb->add_option("FILE", o.path, "Data or project file")->required();
+    verb->add_option("--reader", o.reader, "Reader: auto or a reader name");
+    verb->add_flag("--json", o.json, "Print one JSON document");
+}
+
+} // namespace
+
+void addInfoVerbs(CLI::App& app, VerbAction& action)
+{
+    auto info = std::make_shared<FileOptions>();
+    CLI::App* infoVerb = app.add_subcommand("info", "Summary of a file: types, electrodes, profiles, rows, families");
+    addFileOptions(infoVerb, *info);
+    infoVerb->callback([info, &action] {
+        action = [info] {
+            Document doc = openDocument(info->path, info->reader);
+            nlohmann::json j = infoToJson(doc);
+            if (info->json) {
+                std::cout << j.dump() << '\n';
+            } else {
+                std::cout << "survey type:    " << doc.surveyType << " (" << surveyTypeName(doc.surveyType) << ")\n"
+                          << "switching type: " << doc.switchingType << '\n'
+                          << "electrodes:     " << doc.cableSet.size() << '\n'
+                          << "profiles:       " << doc.profiles.size() << '\n'
+                          << "rows:           " << doc.measurements.size() << '\n';
+                for (auto& [family, count] : j["families"].items())
+                    std::cout << "family " << family << ":       " << count << '\n';
+            }
+            return Ok;
+        };
+    });
+
+    auto dump = std::make_shared<FileOptions>();
+    CLI::App* dumpVerb = app.add_subcommand("dump", "The whole document as JSON (NoValue as 123456789)");
+    addFileOptions(dumpVerb, *dump);
+    dumpVerb->callback([dump, &action] {
+        action = [dump] {
+            Document doc = openDocument(dump->path, dump->reader);
+            std::cout << documentToJson(doc).dump(dump->json ? -1 : 1) << '\n';
+            return Ok;
+        };
+    });
+}
+
+} // namespace tesk::cli

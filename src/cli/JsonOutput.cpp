@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "cli/JsonOutput.h"
+
+#include "core/numeric/Codepage.h"
+
+#include <cmath>
+#include <map>
+
+namespace tesk::cli {
+
+nlohmann::json number(double v)
+{
+    if (!std::isfinite(v))
+        return nullptr;
+    return v;
+}
+
+nlohmann::json documentToJson(const Document& doc)
+{
+    using nlohmann::json;
+    json j;
+    j["surveyType"] = doc.surveyType;
+    j["switchingType"] = doc.switchingType;
+    j["spacing"] = cp1251ToUtf8(doc.spacing);
+    j["topoHeader"] = cp1251ToUtf8(doc.topoHeader);
+    j["topoSubHeader"] = cp1251ToUtf8(doc.topoSubHeader);
+    json windows = json::array();
+    for (const IpWindow& w : doc.ipWindows)
+        windows.push_back({number(w.width), number(w.centre)});
+    j["ipWindows"] = windows;
+    json electrodes = json::array();
+    for (const elecrec& e : doc.cableSet) {
+        json aux = json::array();
+        for (double a : e.aux)
+            aux.push_back(number(a));
+        electrodes.push_back({{"x", number(e.x)},
+                              {"xHoriz", number(e.xHoriz)},
+                              {"y", number(e.y)},
+                              {"elev", number(e.elev)},
+                              {"z", number(e.z)},
+                              {"zImage", number(e.zImage)},
+                              {"ind", number(e.ind)},
+                              {"groundRes", number(e.groundRes)},
+                              {"onProfile", e.onProfile},
+                              {"ext", e.ext},
+                              {"aux", aux},
+                              {"comment", cp1251ToUtf8(e.comment)}});
+    }
+    j["electrodes"] = electrodes;
+    json profiles = json::array();
+    for (const apr& p : doc.profiles)
+        profiles.push_back({{"electrodes", p.electrodes},
+                            {"x0", number(p.x0)},
+                            {"y0", number(p.y0)},
+                            {"z0", number(p.z0)},
+                            {"x1", number(p.x1)},
+                            {"y1", number(p.y1)},
+                            {"z1", number(p.z1)},
+                            {"startDist", number(p.startDist)},
+                            {"length", number(p.length)},
+                            {"refX", number(p.refX)}});
+    j["profiles"] = profiles;
+    json rows = json::array();
+    for (const MeasurementRow& r : doc.measurements) {
+        json row = json::array();
+        for (double v : r.v)
+            row.push_back(number(v));
+        rows.push_back(std::move(row));
+    }
+    j["rows"] = rows;
+    return j;
+}
+
+nlohmann::json infoToJson(const Document& doc)
+{
+    std::map<std::string, int> families;
+    for (const MeasurementRow& r : doc.measurements) {
+        double f = r[col::Family];
+        std::string key = hasValue(f) && std::isfinite(f) ? std::to_string(std::lround(f)) : "none";
+        ++families[key];
+    }
+    return {{"surveyType", doc.surveyType},
+            {"switchingType", doc.switchingType},
+            {"electrodes", doc.cableSet.size()},
+            {"profiles", doc.profiles.size()},
+            {"rows", doc.measurements.size()},
+            {"families", families}};
+}
+
+} // namespace tesk::cli

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace tesk::cli {
+
+/// Exit codes of tesk.
+enum Exit : int { Ok = 0, DataError = 1, UsageError = 2 };
+
+/// What a verb runs once the arguments are parsed; returns the exit code.
+using VerbAction = std::function<int()>;
+
+/// Each verb adds its sub-command and sets the action that runs it.
+void addInfoVerbs(CLI::App& app, VerbAction& action);
+
+} // namespace tesk::cli

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/app/FileDispatch.h"
+
+#include "core/numeric/Codepage.h"
+#include "core/numeric/FileIo.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tesk {
+
+namespace {
+
+std::vector<ReaderEntry>& registry()
+{
+    static std::vector<ReaderEntry> r;
+    return r;
+}
+
+} // namespace
+
+const std::vector<ReaderEntry>& readers() { return registry(); }
+
+void registerReader(ReaderEntry entry) { registry().push_back(std::move(entry)); }
+
+Document openDocument(const std::string& path, const std::string& reader)
+{
+    std::string bytes = readFileBytes(path);
+    std::string ext = lower1251(std::filesystem::path(path).extension().string());
+    for (const ReaderEntry& r : readers()) {
+        bool byName = reader != "auto" && r.name == reader;
+        bool byExt = reader == "auto" && std::find(r.extensions.begin(), r.extensions.end(), ext) != r.extensions.end();
+        if (byName || byExt)
+            return r.read(path, bytes);
+    }
+    if (reader != "auto")
+        throw FormatError(path, "unknown reader \"" + reader + "\"");
+    throw FormatError(path, "no reader for files of type \"" + ext + "\"");
+}
+
+} // namespace tesk

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include <string_view>
+
+namespace tesk {
+
+/// Interface language: the "lang" setting.
+enum class Language : int { Russian = 0, English = 1 };
+
+/// Messages of the bilingual message table. Add new ids at the end of their group.
+enum class MsgId : int {
+    CloseProject,          ///< shown untranslated in both languages
+    StatusElectrodes,      ///< "electrodes : "
+    StatusMeasurements,    ///< " measurements : "
+    TitleScheme,           ///< title of the array-scheme view
+    TitlePseudoFirst,      ///< pseudo-section title of parameter 0; parameters 1..8 follow
+    TitlePseudoLast = TitlePseudoFirst + 8,
+    TitleGraphFirst,       ///< graph title of parameter 0; parameters 1..8 follow
+    TitleGraphLast = TitleGraphFirst + 8,
+    RestartApplication,    ///< after a language change
+    ChangeDestroysProtocol, ///< switching-type change with data present (Yes/No)
+    CreateProfile,         ///< "Set profile" without marked electrodes
+    NodesExceeded,         ///< the pseudo-section node limit was reached
+    NonSwitchingReceivers, ///< an "ext" box set while the protocol has rows
+    IncrementNextRows,     ///< fill-down question
+    LastVersion,           ///< "Last version : "
+    FileNotFound,          ///< "File not found - "
+    Count_
+};
+
+/// The text of a message in a language, UTF-8.
+std::string_view message(MsgId id, Language lang);
+
+} // namespace tesk

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+namespace tesk {
+
+/// Displayed parameters of the data views.
+enum class Parameter : int {
+    SyntheticUI = 0,
+    AppRes = 1,
+    ObservedUI = 2,
+    QF = 3,
+    Polarizability = 4,
+    UIPolarizability = 5,
+    MF = 6,
+    Voltage = 7,
+    UMN = 8,
+};
+inline constexpr int ParameterCount = 9;
+
+/// What the display panel shows; owned by the workbench beside the document.
+struct DisplayState {
+    int viewMode = 1;          ///< 0 array scheme, 1 pseudo-section, 2 graphics
+    int parameter = 8;         ///< displayed parameter 0 ... 8
+    int ipSelector = 0;        ///< item of the IP selector
+    int graphType = 1;         ///< graph family type
+    bool dirty = true;         ///< the display must be rebuilt
+};
+
+/// True for the parameters drawn on a logarithmic colour scale (0, 1, 2, 7, 8).
+constexpr bool isLogColourScale(int parameter)
+{
+    return parameter == 0 || parameter == 1 || parameter == 2 || parameter == 7 || parameter == 8;
+}
+/// True for the parameters whose pseudo-section value is taken as an absolute value
+/// and merged by geometric mean (0, 1, 2, 8).
+constexpr bool isResistanceLike(int parameter)
+{
+    return parameter == 0 || parameter == 1 || parameter == 2 || parameter == 8;
+}
+
+} // namespace tesk

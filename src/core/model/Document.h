@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/app/Messages.h"
+#include "core/model/Electrode.h"
+#include "core/model/MeasurementRow.h"
+#include "core/model/Profile.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tesk {
+
+/// Survey types, in the order of the survey-type box.
+enum class SurveyType : int { Land2D = 0, Land3D = 1, CrossBorehole2D = 2, Water2D = 3, Water3D = 4 };
+inline constexpr int SurveyTypeCount = 5;
+/// Item text of a survey type (English, as the system shows it).
+const char* surveyTypeName(int surveyType);
+/// True for the survey types whose grid shows the "Y" column.
+constexpr bool isSurvey3D(int surveyType) { return surveyType == 1 || surveyType == 4; }
+
+/// An IP time window: width and centre time.
+struct IpWindow {
+    double width = 0.0;
+    double centre = 0.0;
+    bool operator==(const IpWindow&) const = default;
+};
+
+/// An (A, B) or (M, N) electrode pair.
+using ElectrodePair = std::pair<int, int>;
+
+/// The whole survey document: cable set, profiles, rows and derived lists.
+struct Document {
+    elecarray cableSet;
+    std::vector<MeasurementRow> measurements;
+    arpr profiles;
+    int activeProfile = 0;
+    std::vector<IpWindow> ipWindows;
+    int surveyType = 0;
+    int switchingType = 2;
+    std::string spacing = "5";       ///< text of the spacing field, metres
+    double savedSpacing = NoValue;   ///< spacing when the field was entered
+    std::string topoHeader;
+    std::string topoSubHeader = "n";
+
+    // Parameters of the cable-set page.
+    int electrodeCount = 24;        ///< cable electrodes (4 ... 256)
+    int nonCableSourcesPerSide = 0; ///< 0 ... 10
+    int cableShift = 0;             ///< shift of the second cable position, in electrodes
+    int frequencyIndex = 0;         ///< generator frequency index
+
+    // Derived classifications.
+    std::vector<ElectrodePair> sourcePairs;
+    std::vector<ElectrodePair> receiverPairs;
+    std::vector<double> spacingClasses;
+    std::vector<double> mnClasses;
+    std::vector<double> levels;
+
+    std::vector<int> comparedColumns = defaultComparedColumns();
+    std::vector<double> auxStatistics;
+
+    // Current (A) and frequency (Hz) tables selected by the switching type.
+    std::vector<double> currentsTable;
+    std::vector<double> frequencyTable;
+    int defaultCurrentIndex = 1;
+    int defaultFrequencyIndex = 7;
+
+    /// The columns compared by the undo snapshots, in their order.
+    static std::vector<int> defaultComparedColumns();
+    /// Current in amperes of a current-table index, NoValue when out of range.
+    double currentOf(double index) const;
+};
+
+/// True when any row has an observed U/I (column 23).
+bool anyObservedUI(const Document& doc);
+/// The same test; when data are present returns the message the caller must
+/// show (MsgId::CloseProject), otherwise nullopt.
+std::optional<MsgId> isDataPresent(const Document& doc);
+
+/// Status-bar summary: electrodes on the profile / electrodes, selected rows / rows.
+std::string statusSummary(const Document& doc, Language lang);
+
+/// Window-width-weighted mean chargeability of a row over the IP windows that
+/// hold a value; 0 without IP windows, NoValue when the sums vanish.
+double WindowChargeability(const Document& doc, const MeasurementRow& row);
+
+} // namespace tesk

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/numeric/NoValue.h"
+#include "core/numeric/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tesk;
+
+TEST(CompactNumber, Cases)
+{
+    struct Case {
+        double value;
+        int extra;
+        bool adaptive;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2.5, 1, true, "2.50"},     {0.05, 1, true, "0.050"}, {7, 1, true, "7"},
+        {NoValue, 1, true, "*"},    {-3, 3, true, "-3"},      {12.566, 3, true, "12.5660"},
+        {0.25, 0, false, "0"},      {4.8828125, 2, true, "4.883"}, {0.5, 1, false, "0.5"},
+        {-0.0015, 0, true, "-0.002"}, {1e19, 0, true, "10000000000000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompactNumber(c.value, c.extra, c.adaptive), c.text) << c.value;
+}
+
+TEST(ParseNumber, Cases)
+{
+    EXPECT_EQ(ParseNumber("*"), NoValue);
+    EXPECT_DOUBLE_EQ(ParseNumber("2,5"), 2.5);
+    EXPECT_DOUBLE_EQ(ParseNumber(" -1.5e2 "), -150.0);
+    EXPECT_DOUBLE_EQ(ParseNumber("+3"), 3.0);
+    EXPECT_EQ(ParseNumber("600", true, 500, 0.1), NoValue);
+    EXPECT_DOUBLE_EQ(ParseNumber("500", true, 500, 0.1), 500.0);
+    EXPECT_EQ(ParseNumber("500", false, 500, 0.1), NoValue);
+    EXPECT_DOUBLE_EQ(ParseNumber("-7", true, 10, 0), -7.0) << "a bound of 0 is no bound";
+    EXPECT_DOUBLE_EQ(ParseNumber("1e5", true, 1, 1), 1e5) << "min = max: no range test";
+    for (const char* bad : {"", "  ", "abc", "1.2.3", "nan", "inf", "0x10", "1,5,", "--1", "5 6", "1e999"})
+        EXPECT_EQ(ParseNumber(bad), NoValue) << bad;
+}
+
+TEST(SplitNumbers, DropsUnparsableTokensWithoutGaps)
+{
+    EXPECT_EQ(SplitNumbers("1 * 3"), (std::vector<double>{1, 3}));
+    EXPECT_EQ(SplitNumbers("\t 1,5\t\tx  2  ", 0), (std::vector<double>{1.5, 2}));
+    EXPECT_EQ(SplitNumbers("tconf 1 2 3", 1), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(SplitNumbers("123456789 4"), (std::vector<double>{NoValue, 4})) << "the literal is a number";
+    EXPECT_EQ(SplitIntegers("1.6 -2.5 x 3"), (std::vector<long long>{2, -3, 3}));
+    EXPECT_EQ(SplitWords("  a\tb  c ", 1), (std::vector<std::string>{"b", "c"}));
+    EXPECT_TRUE(SplitNumbers("").empty());
+}
+
+TEST(JoinNumbers, SingleBlanksNoTrailingBlank)
+{
+    EXPECT_EQ(JoinNumbers({NoValue, 3, -1, 12.566}, 3, true), "* 3 -1 12.5660");
+    EXPECT_EQ(JoinIntegers({0, 1, 2}), "0 1 2");
+    EXPECT_EQ(JoinIntegers({}), "");
+}
+
+TEST(ScientificNumber, FixedWidthFormAndRoundTrip)
+{
+    EXPECT_EQ(ScientificNumber(5), " 5.00000000000000E+0000");
+    EXPECT_EQ(ScientificNumber(-0.25), "-2.50000000000000E-0001");
+    EXPECT_EQ(ScientificNumber(0), " 0.00000000000000E+0000");
+    EXPECT_EQ(ScientificNumber(NoValue), " 1.23456789000000E+0008");
+    for (double v : {5.0, -0.25, 1e-300, 6.02214076e23, -123.456789012345, NoValue}) {
+        std::string s = ScientificNumber(v);
+        EXPECT_EQ(s.size(), 23u) << s;
+        EXPECT_NEAR(ParseScientificNumber(s), v, std::fabs(v) * 1e-14) << s;
+    }
+}
