@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <numeric>
 
 namespace tesk {
@@ -133,11 +134,17 @@ void assignLevels(Document& doc)
 void assignGroups(Document& doc, int c1, int c2, int target, std::vector<ElectrodePair>& groups)
 {
     groups.clear();
-    std::map<ElectrodePair, int> seen;
-    for (const MeasurementRow& row : doc.measurements) {
+    auto keyOf = [](int a, int b) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) << 32) |
+               static_cast<std::uint32_t>(std::max(a, b));
+    };
+    std::unordered_map<std::uint64_t, int> seen;
+    std::vector<std::uint64_t> rowKeys(doc.measurements.size());
+    for (size_t i = 0; i < doc.measurements.size(); ++i) {
+        const MeasurementRow& row = doc.measurements[i];
         int a = row.electrode(c1), b = row.electrode(c2);
-        ElectrodePair key{std::min(a, b), std::max(a, b)};
-        if (seen.emplace(key, static_cast<int>(groups.size())).second)
+        rowKeys[i] = keyOf(a, b);
+        if (seen.emplace(rowKeys[i], static_cast<int>(groups.size())).second)
             groups.push_back({a, b});
     }
     auto sortKey = [](const ElectrodePair& p) {
@@ -145,14 +152,10 @@ void assignGroups(Document& doc, int c1, int c2, int target, std::vector<Electro
     };
     std::stable_sort(groups.begin(), groups.end(),
                      [&](const ElectrodePair& x, const ElectrodePair& y) { return sortKey(x) < sortKey(y); });
-    for (size_t i = 0; i < groups.size(); ++i) {
-        const ElectrodePair& p = groups[i];
-        seen[{std::min(p.first, p.second), std::max(p.first, p.second)}] = static_cast<int>(i);
-    }
-    for (MeasurementRow& row : doc.measurements) {
-        int a = row.electrode(c1), b = row.electrode(c2);
-        row[target] = seen[{std::min(a, b), std::max(a, b)}];
-    }
+    for (size_t i = 0; i < groups.size(); ++i)
+        seen[keyOf(groups[i].first, groups[i].second)] = static_cast<int>(i);
+    for (size_t i = 0; i < doc.measurements.size(); ++i)
+        doc.measurements[i][target] = seen[rowKeys[i]];
 }
 
 } // namespace

@@ -75,7 +75,8 @@ struct MeasurementRow {
             return -1;
         if (!std::isfinite(e) || std::fabs(e) > 2.0e9)
             return -2;
-        return static_cast<int>(std::lround(e));
+        // Rounds half away from zero like lround, without the library call on this hot path.
+        return static_cast<int>(e >= 0 ? e + 0.5 : e - 0.5);
     }
     bool operator==(const MeasurementRow& o) const = default;
 };
