@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 using tesk::test::runProcess;
 
 namespace {
@@ -30,4 +32,26 @@ TEST(CliRun, VersionHelpAndExitCodes)
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.out.find("/nonexistent/file.qpx"), std::string::npos);
     EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 1) << "one line on stderr";
+}
+
+TEST(CliRun, InfoAndDumpOfAProject)
+{
+    const std::string file = TESK_TESTDATA_DIR "/project/three_electrodes.qpx";
+    auto info = runProcess(kTesk + " info --json " + file);
+    ASSERT_EQ(info.code, 0);
+    auto j = nlohmann::json::parse(info.out);
+    EXPECT_EQ(j["electrodes"], 3);
+    EXPECT_EQ(j["rows"], 1);
+    EXPECT_EQ(j["families"]["1"], 1);
+
+    auto dump = runProcess(kTesk + " dump --json " + file);
+    ASSERT_EQ(dump.code, 0);
+    auto d = nlohmann::json::parse(dump.out);
+    EXPECT_EQ(d["electrodes"][0]["comment"], "left end");
+    EXPECT_EQ(d["rows"][0].size(), 70u);
+    EXPECT_EQ(d["rows"][0][0], 123456789.0);
+
+    auto bad = runProcess(kTesk + " dump --reader nosuch " + file, true);
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.out.find("unknown reader"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include "core/app/FileDispatch.h"
 
 #include "core/numeric/Codepage.h"
+#include "core/project/ProjectFile.h"
 #include "core/numeric/FileIo.h"
 
 #include <algorithm>
@@ -12,17 +13,23 @@ namespace tesk {
 
 namespace {
 
-std::vector<ReaderEntry>& registry()
+// Every reader of the system, in the order "auto" tries them.
+std::vector<ReaderEntry> makeReaders()
 {
-    static std::vector<ReaderEntry> r;
+    std::vector<ReaderEntry> r;
+    r.push_back({"project", {".qpx"}, [](const std::string& path, const std::string& bytes) {
+                     return parseProject(fileTextToCp1251(bytes), path);
+                 }});
     return r;
 }
 
 } // namespace
 
-const std::vector<ReaderEntry>& readers() { return registry(); }
-
-void registerReader(ReaderEntry entry) { registry().push_back(std::move(entry)); }
+const std::vector<ReaderEntry>& readers()
+{
+    static const std::vector<ReaderEntry> r = makeReaders();
+    return r;
+}
 
 Document openDocument(const std::string& path, const std::string& reader)
 {

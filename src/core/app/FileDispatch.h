@@ -26,8 +26,6 @@ struct ReaderEntry {
 
 /// Every reader the system has, in the order "auto" tries them by extension.
 const std::vector<ReaderEntry>& readers();
-/// Registers a reader (done once at start by each reader's unit).
-void registerReader(ReaderEntry entry);
 
 /// Reads a file into a new document with the named reader, or by extension when
 /// reader is "auto". Throws IoError when the file cannot be read and FormatError

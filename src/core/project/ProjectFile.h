@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/model/Document.h"
+
+#include <string>
+#include <string_view>
+
+namespace tesk {
+
+/// The project file text of a document (1251, CR LF).
+std::string projectText(const Document& doc);
+/// Writes the project; the extension of path is replaced by ".qpx". Returns the
+/// path written. Throws IoError; a failed save leaves the previous file intact.
+std::string saveProject(const Document& doc, const std::string& path);
+
+/// A new document from project file text: cable set, profiles, rows, settings,
+/// spacing and counts, with profiles recomputed, rows placed and classified and
+/// profile 1 applied. Throws IoError (naming path) on a missing or bad count line
+/// or a file that ends early.
+Document parseProject(std::string_view text, const std::string& path = "project");
+/// Reads a project file; see parseProject.
+Document loadProject(const std::string& path);
+
+/// Header text as written on the settings line: blanks become "@", "&" and "@"
+/// are escaped with "&" so that every text comes back unchanged.
+std::string escapeHeader(std::string_view text);
+/// Inverse of escapeHeader; a lone "&" or "@" of older files reads as a blank.
+std::string unescapeHeader(std::string_view word);
+
+} // namespace tesk
