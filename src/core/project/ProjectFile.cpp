@@ -11,8 +11,10 @@
 #include "core/numeric/Statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <unordered_map>
 
 namespace tesk {
 
@@ -123,6 +125,46 @@ private:
 
 double at(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
 
+// Spacing text from the median step between neighbouring cable electrodes, and
+// the electrode counts of the cable-set page.
+void deriveSpacingAndCounts(Document& doc)
+{
+    std::vector<double> steps;
+    int extCount = 0;
+    for (size_t i = 0; i < doc.cableSet.size(); ++i) {
+        extCount += doc.cableSet[i].ext;
+        if (i == 0)
+            continue;
+        const elecrec &a = doc.cableSet[i - 1], &b = doc.cableSet[i];
+        if (a.ext == 0 && b.ext == 0)
+            steps.push_back(std::hypot(b.x - a.x, b.elev - a.elev));
+    }
+    if (!steps.empty()) {
+        double median = medianOf(steps);
+        // A single step is too few for the median; it is then the spacing itself.
+        doc.spacing = CompactNumber(hasValue(median) ? median : steps.front(), 0, true);
+    }
+    doc.electrodeCount = static_cast<int>(doc.cableSet.size()) - extCount;
+    doc.nonCableSourcesPerSide = extCount / 2;
+}
+
+// Skips the time-window and settings lines.
+void skipHeader(LineReader& in)
+{
+    if (in.next().find("tconf") != std::string_view::npos)
+        in.next();
+}
+
+// Values of an electrode line, without its comment.
+std::vector<double> electrodeValues(std::string_view line) { return SplitNumbers(line.substr(0, line.find('#'))); }
+
+void skipProfiles(LineReader& in)
+{
+    size_t profiles = in.count(2);
+    for (size_t i = 0; i < 2 * profiles; ++i)
+        in.next();
+}
+
 } // namespace
 
 Document parseProject(std::string_view text, const std::string& path)
@@ -150,11 +192,9 @@ Document parseProject(std::string_view text, const std::string& path)
 
     const size_t n = in.count(1);
     doc.cableSet.resize(n);
-    int extCount = 0;
     for (elecrec& e : doc.cableSet) {
         std::string_view l = in.next();
-        std::string_view values = l.substr(0, l.find('#'));
-        std::vector<double> v = SplitNumbers(values);
+        std::vector<double> v = electrodeValues(l);
         e.x = at(v, 0);
         e.y = at(v, 1);
         e.z = at(v, 2);
@@ -169,21 +209,8 @@ Document parseProject(std::string_view text, const std::string& path)
                 e.aux[k] = v[8 + k];
         if (auto hash = l.find('#'); hash != std::string_view::npos)
             e.comment = std::string(l.substr(hash + 1));
-        extCount += e.ext;
     }
-    std::vector<double> steps;
-    for (size_t i = 1; i < doc.cableSet.size(); ++i) {
-        const elecrec &a = doc.cableSet[i - 1], &b = doc.cableSet[i];
-        if (a.ext == 0 && b.ext == 0)
-            steps.push_back(std::hypot(b.x - a.x, b.elev - a.elev));
-    }
-    if (!steps.empty()) {
-        double median = medianOf(steps);
-        // A single step is too few for the median; it is then the spacing itself.
-        doc.spacing = CompactNumber(hasValue(median) ? median : steps.front(), 0, true);
-    }
-    doc.electrodeCount = static_cast<int>(n) - extCount;
-    doc.nonCableSourcesPerSide = extCount / 2;
+    deriveSpacingAndCounts(doc);
 
     const size_t profiles = in.count(2);
     doc.profiles.resize(profiles);
@@ -221,6 +248,120 @@ Document parseProject(std::string_view text, const std::string& path)
             doc.cableSet[static_cast<size_t>(e)].onProfile = 1;
     }
     return doc;
+}
+
+void addToProject(Document& doc, std::string_view text, double shift, const std::string& path)
+{
+    Document merged = doc;
+    LineReader in(text, path);
+    skipHeader(in);
+    const size_t n = in.count(1);
+    std::vector<int> map(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<double> v = electrodeValues(in.next());
+        const double x = at(v, 0) + shift;
+        auto found = std::find_if(merged.cableSet.begin(), merged.cableSet.end(), [&](const elecrec& e) { return e.x == x; });
+        if (found != merged.cableSet.end()) {
+            map[i] = static_cast<int>(found - merged.cableSet.begin());
+            continue;
+        }
+        elecrec e;
+        e.x = x;
+        e.y = at(v, 1);
+        e.z = at(v, 2);
+        e.zImage = at(v, 3);
+        e.ind = std::round(at(v, 4));
+        e.groundRes = at(v, 5);
+        e.ext = std::lround(at(v, 6)) == 1 ? 1 : 0;
+        if (v.size() >= 8)
+            e.elev = v[7];
+        e.onProfile = 1;
+        merged.cableSet.push_back(e);
+        map[i] = static_cast<int>(merged.cableSet.size() - 1);
+    }
+    deriveSpacingAndCounts(merged);
+    skipProfiles(in);
+    const size_t rows = in.count(1);
+    for (size_t i = 0; i < rows; ++i) {
+        MeasurementRow r;
+        std::vector<std::string> w = SplitWords(in.next());
+        for (size_t c = 0; c < w.size() && c < static_cast<size_t>(col::Count); ++c)
+            r[static_cast<int>(c)] = ParseNumber(w[c]);
+        for (int c : {col::A, col::B, col::M, col::N}) {
+            int e = r.electrode(c);
+            // References outside the added file's cable cannot be mapped; they stay
+            // invalid rather than pointing at some unrelated electrode.
+            if (e >= 0)
+                r[c] = e < static_cast<int>(n) ? map[static_cast<size_t>(e)] : -2;
+        }
+        merged.measurements.push_back(r);
+    }
+    if (merged.profiles.empty())
+        merged.profiles.emplace_back();
+    apr& last = merged.profiles.back();
+    last.electrodes.clear();
+    for (size_t e = 0; e < merged.cableSet.size(); ++e)
+        if (merged.cableSet[e].onProfile == 1)
+            last.electrodes.push_back(static_cast<int>(e));
+    DisplayState display;
+    refreshAllMeasurements(merged, display);
+    classifyMeasurements(merged);
+    doc = std::move(merged);
+}
+
+int loadSecondDataSet(Document& doc, std::string_view text, const std::string& path)
+{
+    LineReader in(text, path);
+    skipHeader(in);
+    const size_t n = in.count(1);
+    std::vector<double> fileX(n);
+    for (size_t i = 0; i < n; ++i)
+        fileX[i] = at(electrodeValues(in.next()), 0);
+    skipProfiles(in);
+    auto fileXOf = [&](double ref) {
+        double r = std::round(ref);
+        return (isNoValue(ref) || r < 0 || r >= static_cast<double>(n)) ? NoValue : fileX[static_cast<size_t>(r)];
+    };
+    auto docXOf = [&](const MeasurementRow& row, int c) {
+        int e = row.electrode(c);
+        return (e < 0 || e >= static_cast<int>(doc.cableSet.size())) ? NoValue : doc.cableSet[static_cast<size_t>(e)].x;
+    };
+    // Exact positions, as both surveys carry the same electrode coordinates; the
+    // first current row of each position set answers.
+    using Key = std::array<double, 4>;
+    auto key = [](double a, double b, double m, double nn) {
+        // + 0.0 turns -0 into +0 so equal positions hash alike.
+        return Key{std::min(a, b) + 0.0, std::max(a, b) + 0.0, std::min(m, nn) + 0.0, std::max(m, nn) + 0.0};
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            size_t h = 0;
+            for (double v : k)
+                h = h * 1000003u ^ std::hash<double>{}(v);
+            return h;
+        }
+    };
+    std::unordered_map<Key, size_t, KeyHash> firstRow;
+    for (size_t i = 0; i < doc.measurements.size(); ++i) {
+        const MeasurementRow& r = doc.measurements[i];
+        firstRow.emplace(key(docXOf(r, col::A), docXOf(r, col::B), docXOf(r, col::M), docXOf(r, col::N)), i);
+    }
+    const size_t rows = in.count(1);
+    int filled = 0;
+    for (size_t i = 0; i < rows; ++i) {
+        std::vector<std::string> w = SplitWords(in.next());
+        auto word = [&](size_t k) { return k < w.size() ? ParseNumber(w[k]) : NoValue; };
+        Key k = key(fileXOf(word(1)), fileXOf(word(2)), fileXOf(word(3)), fileXOf(word(4)));
+        auto match = firstRow.find(k);
+        if (match == firstRow.end())
+            continue;
+        MeasurementRow& r = doc.measurements[match->second];
+        r[col::SecondUI] = word(23);
+        r[col::SecondChargeability] = word(25);
+        ++filled;
+    }
+    return filled;
 }
 
 Document loadProject(const std::string& path) { return parseProject(fileTextToCp1251(readFileBytes(path)), path); }

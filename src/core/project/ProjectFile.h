@@ -23,6 +23,17 @@ Document parseProject(std::string_view text, const std::string& path = "project"
 /// Reads a project file; see parseProject.
 Document loadProject(const std::string& path);
 
+/// Merges a second project into the document: its electrodes shifted by
+/// shift metres along x map onto electrodes at exactly that x or are appended
+/// (on the profile), its rows are appended with their electrodes mapped, the
+/// last profile is rebuilt from the marked electrodes, and rows are placed and
+/// classified. Throws IoError on a damaged file; the document is then unchanged.
+void addToProject(Document& doc, std::string_view text, double shift, const std::string& path = "project");
+/// Fills columns 37 and 38 of the first current row matching each row of a
+/// repeated survey (same source and receiver positions, either order).
+/// Returns the number of rows filled. Throws IoError on a damaged file.
+int loadSecondDataSet(Document& doc, std::string_view text, const std::string& path = "project");
+
 /// Header text as written on the settings line: blanks become "@", "&" and "@"
 /// are escaped with "&" so that every text comes back unchanged.
 std::string escapeHeader(std::string_view text);

@@ -115,3 +115,61 @@ TEST(ProjectFile, SaveReplacesExtension)
     EXPECT_EQ(loadProject(written).cableSet.size(), 4u);
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// A planned 24-electrode line spaced 5 m (x = 0 ... 115) with two rows.
+Document line24()
+{
+    Document doc = test::lineDocument(24, 5.0);
+    doc.measurements = {test::row(0, 1, 2, 3), test::row(-1, 20, 22, 23)};
+    return doc;
+}
+
+} // namespace
+
+TEST(AddToProject, ShiftMapsOrAppendsElectrodes)
+{
+    struct Case {
+        double shift;
+        size_t electrodes;
+        int firstMapped; // where file electrode 0 lands
+    };
+    for (Case c : {Case{120, 48, 24}, Case{60, 36, 12}}) {
+        Document doc = line24();
+        addToProject(doc, projectText(line24()), c.shift);
+        ASSERT_EQ(doc.cableSet.size(), c.electrodes) << c.shift;
+        EXPECT_EQ(doc.cableSet.back().x, 115 + c.shift);
+        EXPECT_EQ(doc.cableSet.back().onProfile, 1);
+        ASSERT_EQ(doc.measurements.size(), 4u);
+        EXPECT_EQ(doc.measurements[2][col::A], c.firstMapped);
+        EXPECT_EQ(doc.measurements[3][col::A], -1) << "absent stays absent";
+        EXPECT_EQ(doc.measurements[3][col::N], 23 + c.firstMapped);
+        EXPECT_EQ(doc.profiles.back().electrodes.size(), c.electrodes);
+        EXPECT_NE(doc.measurements[2][col::K], NoValue) << "added rows are placed";
+        EXPECT_EQ(doc.electrodeCount, static_cast<int>(c.electrodes));
+    }
+}
+
+TEST(AddToProject, DamagedFileLeavesDocumentUnchanged)
+{
+    Document doc = line24();
+    EXPECT_THROW(addToProject(doc, "2 0 0 @ n\r\n99\r\n", 10), IoError);
+    EXPECT_EQ(doc.cableSet.size(), 24u);
+    EXPECT_EQ(doc.measurements.size(), 2u);
+}
+
+TEST(LoadSecondDataSet, FillsFirstMatchingRowOnly)
+{
+    Document doc = line24();
+    doc.measurements.push_back(test::row(1, 0, 3, 2)); // same positions, pairs swapped
+    Document repeat = line24();
+    repeat.measurements.resize(1);
+    repeat.measurements[0][col::ObservedUI] = 0.75;
+    repeat.measurements[0][col::Chargeability] = 4;
+    EXPECT_EQ(loadSecondDataSet(doc, projectText(repeat)), 1);
+    EXPECT_NEAR(doc.measurements[0][col::SecondUI], 0.75, 1e-12);
+    EXPECT_EQ(doc.measurements[0][col::SecondChargeability], 4);
+    EXPECT_EQ(doc.measurements[2][col::SecondUI], NoValue);
+    EXPECT_EQ(doc.measurements[1][col::SecondUI], NoValue);
+}
