@@ -47,6 +47,7 @@ constexpr Entry kTable[] = {
     {MsgId::IncrementNextRows, "Введите приращение для следующих строк", "Select increment for next rows"},
     {MsgId::LastVersion, "Последняя версия : ", "Last version : "},
     {MsgId::FileNotFound, "Файл не найден - ", "File not found - "},
+    {MsgId::FirstCreateCableSet, "Создайте сначала косу", "First create a cable set"},
 };
 
 constexpr size_t kCount = static_cast<size_t>(MsgId::Count_);

@@ -27,6 +27,7 @@ enum class MsgId : int {
     IncrementNextRows,     ///< fill-down question
     LastVersion,           ///< "Last version : "
     FileNotFound,          ///< "File not found - "
+    FirstCreateCableSet,   ///< "Set profile" on an empty cable set
     Count_
 };
 
