@@ -17,5 +17,7 @@ using VerbAction = std::function<int()>;
 
 /// Each verb adds its sub-command and sets the action that runs it.
 void addInfoVerbs(CLI::App& app, VerbAction& action);
+/// "plan": the automatic cable set and its profile.
+void addPlanVerb(CLI::App& app, VerbAction& action);
 
 } // namespace tesk::cli

@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     app.require_subcommand(0, 1);
     VerbAction action;
     addInfoVerbs(app, action);
+    addPlanVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
