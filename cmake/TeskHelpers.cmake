@@ -3,6 +3,10 @@
 
 function(tesk_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports false -Wrestrict overlaps inside std::string at -O3.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(TESK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -3,6 +3,7 @@
 #include "core/app/FileDispatch.h"
 
 #include "core/numeric/Codepage.h"
+#include "core/importers/ColumnText.h"
 #include "core/project/ProjectFile.h"
 #include "core/numeric/FileIo.h"
 
@@ -19,6 +20,14 @@ std::vector<ReaderEntry> makeReaders()
     std::vector<ReaderEntry> r;
     r.push_back({"project", {".qpx"}, [](const std::string& path, const std::string& bytes) {
                      return parseProject(fileTextToCp1251(bytes), path);
+                 }});
+    r.push_back({"column", {".t2d", ".t3d", ".cht"}, [](const std::string& path, const std::string& bytes) {
+                     // The extension names the survey type before the reader runs.
+                     Document current;
+                     std::string ext = lower1251(std::filesystem::path(path).extension().string());
+                     current.surveyType = ext == ".cht" ? 2 : ext == ".t3d" ? 1 : 0;
+                     Document doc = parseColumnText(fileTextToCp1251(bytes), ColumnTextContext::of(current));
+                     return doc;
                  }});
     return r;
 }
