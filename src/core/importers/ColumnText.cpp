@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/importers/ColumnText.h"
 
+#include "core/cableset/Profiles.h"
 #include "core/display/Placement.h"
 #include "core/model/Classification.h"
 #include "core/model/Geometry.h"
@@ -256,6 +257,7 @@ Document parseColumnText(std::string_view text, const ColumnTextContext& context
     if (topoX.size() >= 2)
         for (elecrec& e : doc.cableSet)
             e.elev = interpolateHeld(topoX, topoZ, e.x);
+    landReliefCheck(doc);
 
     // Rows.
     for (const RawRow& r : raw) {
