@@ -47,6 +47,12 @@ constexpr Entry kTable[] = {
     {MsgId::IncrementNextRows, "Введите приращение для следующих строк", "Select increment for next rows"},
     {MsgId::LastVersion, "Последняя версия : ", "Last version : "},
     {MsgId::FileNotFound, "Файл не найден - ", "File not found - "},
+    {MsgId::HintLoadProtocol, "ЗАГРУЗИТЬ протокол в прибор", "Load protocol to receiver"},
+    {MsgId::HintStartMeasurements, "Начать измерения", "Start measurements"},
+    {MsgId::UpdateAddressMissing, "Адрес обновлений не задан (Настройки - Общие - Адрес обновлений).",
+     "No update address is set (Settings - General - Update address)."},
+    {MsgId::UpdateCheckFailed, "Не удалось проверить обновления: ", "Could not check for updates: "},
+    {MsgId::UpdateDateMissing, "Сервер обновлений не сообщил дату пакета.", "The update server did not report the package date."},
     {MsgId::FirstCreateCableSet, "Создайте сначала косу", "First create a cable set"},
 };
 

@@ -27,6 +27,11 @@ enum class MsgId : int {
     IncrementNextRows,     ///< fill-down question
     LastVersion,           ///< "Last version : "
     FileNotFound,          ///< "File not found - "
+    HintLoadProtocol,      ///< start-button hint of the receiver switching types
+    HintStartMeasurements, ///< start-button hint of "Universal"
+    UpdateAddressMissing,  ///< "Check for updates" without an update address
+    UpdateCheckFailed,     ///< the update server could not be reached; the reason follows
+    UpdateDateMissing,     ///< the update server gave no package date
     FirstCreateCableSet,   ///< "Set profile" on an empty cable set
     Count_
 };

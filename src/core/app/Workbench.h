@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app/Messages.h"
+#include "core/app/Settings.h"
 #include "core/display/DisplayState.h"
 #include "core/model/Document.h"
 
@@ -14,6 +15,7 @@ struct Workbench {
     Document document;
     DisplayState display;
     Language language = Language::English;
+    Settings settings; ///< the settings-page values that live nowhere else
 
     /// Replaces the document by a freshly loaded one. Spacing classes survive,
     /// as they keep their indices for the whole run of the program.
