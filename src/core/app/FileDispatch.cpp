@@ -4,6 +4,7 @@
 
 #include "core/numeric/Codepage.h"
 #include "core/importers/ColumnText.h"
+#include "core/importers/Res2dInv.h"
 #include "core/project/ProjectFile.h"
 #include "core/numeric/FileIo.h"
 
@@ -28,6 +29,13 @@ std::vector<ReaderEntry> makeReaders()
                      current.surveyType = ext == ".cht" ? 2 : ext == ".t3d" ? 1 : 0;
                      Document doc = parseColumnText(fileTextToCp1251(bytes), ColumnTextContext::of(current));
                      return doc;
+                 }});
+    r.push_back({"res2dinv", {".dat"}, [](const std::string& path, const std::string& bytes) {
+                     std::optional<Document> doc =
+                         parseRes2dInv(fileTextToCp1251(bytes), ColumnTextContext::of(Document{}));
+                     if (!doc)
+                         throw FormatError(path, "unsupported Res2dInv array type");
+                     return *doc;
                  }});
     return r;
 }
