@@ -3,6 +3,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/Verbs.h"
 
+#include "core/app/SwitchingTypes.h"
 #include "core/app/Workbench.h"
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"
@@ -45,7 +46,7 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
         action = [o] {
             Workbench wb;
             Document& doc = wb.document;
-            doc.switchingType = o->switching;
+            applySwitchingType(doc, o->switching, Edition::Standard);
             doc.electrodeCount = o->electrodes;
             doc.spacing = o->spacing;
             doc.nonCableSourcesPerSide = o->ext;

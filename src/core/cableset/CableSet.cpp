@@ -152,6 +152,7 @@ CableOutcome createCableSet(Workbench& wb)
     }
     ProcessGeom(doc);
     computeHorizontalPositions(doc);
+    wb.settings.protocolName = protocolName(doc) + ".txt";
 
     CableOutcome out = setProfile(wb);
     out.changed = true;
@@ -241,6 +242,7 @@ CableOutcome setElectrodeExt(Workbench& wb, int electrode, bool ext)
         return {};
     elecrec& e = doc.cableSet[static_cast<size_t>(electrode)];
     e.ext = ext ? 1 : 0;
+    wb.settings.protocolName = protocolName(doc) + ".txt";
     CableOutcome out{true, std::nullopt};
     if (ext) {
         e.ind = std::max(e.ind, 1.0);

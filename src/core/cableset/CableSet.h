@@ -47,7 +47,8 @@ struct CableOutcome {
 
 /// "Create automatically": replaces the cable set by electrodeCount electrodes plus
 /// nonCableSourcesPerSide non-cable sources on each side, spacing parsed from the
-/// spacing text (no range test), runs the geometry processing and "Set profile".
+/// spacing text (no range test), runs the geometry processing, puts protocolName +
+/// ".txt" into the receiver's protocol-name setting and runs "Set profile".
 /// Does nothing while measured data are present (message CloseProject). Rows are kept.
 CableOutcome createCableSet(Workbench& wb);
 
@@ -65,7 +66,8 @@ bool rescaleSpacing(Workbench& wb, std::string_view text);
 bool validateCableCell(Workbench& wb, CableColumn c, int electrode, std::string_view text);
 
 /// The "ext" check box of an electrode. When it becomes set, the number becomes at
-/// least 1 and, when the protocol has rows, NonSwitchingReceivers is returned.
+/// least 1 and, when the protocol has rows, NonSwitchingReceivers is returned. The
+/// protocol-name setting follows the new counts.
 CableOutcome setElectrodeExt(Workbench& wb, int electrode, bool ext);
 
 /// Question of a fill-down command: message id and default answer.

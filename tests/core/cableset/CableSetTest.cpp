@@ -70,6 +70,7 @@ TEST(CreateCableSet, NonCableSourcesAndNumberingPerSwitchingType)
         EXPECT_EQ(doc.cableSet.front().x, -10);
         EXPECT_EQ(doc.cableSet.back().x, 125);
         EXPECT_EQ(protocolName(doc), c.name);
+        EXPECT_EQ(wb.settings.protocolName, std::string(c.name) + ".txt");
         EXPECT_EQ(doc.topoHeader, "");
         EXPECT_EQ(doc.topoSubHeader, "n");
         // The profile spans the whole cable, origin at the first electrode.
@@ -204,6 +205,7 @@ TEST(ExtCheckBox, RaisesNumberWarnsWithRowsAndRenamesProtocol)
     EXPECT_EQ(wb.document.cableSet[0].ind, 1) << "number 0 becomes 1";
     EXPECT_FALSE(out.message) << "no rows, no warning";
     EXPECT_EQ(protocolName(wb.document), "3_1_1");
+    EXPECT_EQ(wb.settings.protocolName, "3_1_1.txt");
 
     wb.document.measurements.push_back(test::row(0, 3, 1, 2));
     out = setElectrodeExt(wb, 2, true);
