@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace tesk;
 
@@ -294,6 +295,33 @@ TEST(CableGrid, RepeatedElectrodesAndColumns)
     doc.cableSet[1].x = 2.5;
     EXPECT_EQ(cableCellText(doc, 1, CableColumn::X), "2.50");
     EXPECT_EQ(cableCellText(doc, 1, CableColumn::Number), "2");
+}
+
+TEST(CableGrid, RepeatedElectrodesMatchThePairwiseDefinition)
+{
+    // Few distinct values, so that numbers and positions repeat often.
+    std::mt19937 rng(7);
+    const double values[] = {0.0, -0.0, 1.0, 2.5, -3.0};
+    std::uniform_int_distribution<int> pick(0, 4);
+    for (int round = 0; round < 50; ++round) {
+        Document doc;
+        doc.cableSet.resize(40);
+        for (elecrec& e : doc.cableSet) {
+            e.ind = values[pick(rng)];
+            e.x = values[pick(rng)];
+            e.y = values[pick(rng) % 2];
+            e.z = values[pick(rng) % 3];
+        }
+        std::vector<bool> expected(doc.cableSet.size(), false);
+        for (size_t i = 0; i < doc.cableSet.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                const elecrec& a = doc.cableSet[i];
+                const elecrec& b = doc.cableSet[j];
+                if (a.ind == b.ind || (a.x == b.x && a.y == b.y && a.z == b.z))
+                    expected[i] = true;
+            }
+        ASSERT_EQ(repeatedElectrodes(doc), expected) << "round " << round;
+    }
 }
 
 TEST(CableChart, PointsColoursShapesAndAxes)
