@@ -3,6 +3,7 @@
 #include "core/app/FileDispatch.h"
 
 #include "core/numeric/Codepage.h"
+#include "core/app/SwitchingTypes.h"
 #include "core/importers/ColumnText.h"
 #include "core/importers/Res2dInv.h"
 #include "core/project/ProjectFile.h"
@@ -15,6 +16,14 @@ namespace tesk {
 
 namespace {
 
+// A document as the program starts: the start-up switching type applied.
+Document startDocument()
+{
+    Document doc;
+    applySwitchingType(doc, StartSwitchingType, Edition::Standard);
+    return doc;
+}
+
 // Every reader of the system, in the order "auto" tries them.
 std::vector<ReaderEntry> makeReaders()
 {
@@ -24,7 +33,7 @@ std::vector<ReaderEntry> makeReaders()
                  }});
     r.push_back({"column", {".t2d", ".t3d", ".cht"}, [](const std::string& path, const std::string& bytes) {
                      // The extension names the survey type before the reader runs.
-                     Document current;
+                     Document current = startDocument();
                      std::string ext = lower1251(std::filesystem::path(path).extension().string());
                      current.surveyType = ext == ".cht" ? 2 : ext == ".t3d" ? 1 : 0;
                      Document doc = parseColumnText(fileTextToCp1251(bytes), ColumnTextContext::of(current));
@@ -32,7 +41,7 @@ std::vector<ReaderEntry> makeReaders()
                  }});
     r.push_back({"res2dinv", {".dat"}, [](const std::string& path, const std::string& bytes) {
                      std::optional<Document> doc =
-                         parseRes2dInv(fileTextToCp1251(bytes), ColumnTextContext::of(Document{}));
+                         parseRes2dInv(fileTextToCp1251(bytes), ColumnTextContext::of(startDocument()));
                      if (!doc)
                          throw FormatError(path, "unsupported Res2dInv array type");
                      return *doc;

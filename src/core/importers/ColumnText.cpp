@@ -10,6 +10,7 @@
 #include "core/numeric/FileIo.h"
 #include "core/numeric/Lookup.h"
 #include "core/numeric/NumberText.h"
+#include "core/protocol/ArrayFamily.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,8 +321,11 @@ Document parseColumnText(std::string_view text, const ColumnTextContext& context
     for (MeasurementRow& m : doc.measurements)
         if (!doc.ipWindows.empty() && hasValue(m[col::Chargeability]))
             m[col::Chargeability] = WindowChargeability(doc, m);
-    for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r)
+    for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r) {
         PlaceMeasurement(doc, r);
+        MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
+        m[col::Family] = ClassifyArrayFamily(doc, m);
+    }
     classifyMeasurements(doc);
     return doc;
 }

@@ -2,8 +2,10 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/project/ProjectFile.h"
 
+#include "core/app/SwitchingTypes.h"
 #include "core/display/Placement.h"
 #include "core/model/Classification.h"
+#include "core/protocol/ArrayFamily.h"
 #include "core/model/Geometry.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
@@ -183,7 +185,9 @@ Document parseProject(std::string_view text, const std::string& path)
         double v = i < settings.size() ? settings[i] : NoValue;
         return (isNoValue(v) || !std::isfinite(v) || std::fabs(v) > 1e6) ? fallback : static_cast<int>(std::lround(v));
     };
-    doc.switchingType = std::clamp(intSetting(0, 2), 0, 3);
+    // The switching type brings its current and frequency tables; the stored
+    // generator frequency then replaces the type's default.
+    applySwitchingType(doc, std::clamp(intSetting(0, 2), 0, 3), Edition::Standard);
     doc.frequencyIndex = std::max(0, intSetting(1, 0));
     doc.surveyType = std::clamp(intSetting(2, 0), 0, SurveyTypeCount - 1);
     std::vector<std::string> words = SplitWords(line);
@@ -306,6 +310,8 @@ void addToProject(Document& doc, std::string_view text, double shift, const std:
     DisplayState display;
     refreshAllMeasurements(merged, display);
     classifyMeasurements(merged);
+    for (MeasurementRow& r : merged.measurements)
+        r[col::Family] = ClassifyArrayFamily(merged, r);
     doc = std::move(merged);
 }
 
