@@ -6,6 +6,7 @@
 #include "core/app/Settings.h"
 #include "core/display/DisplayState.h"
 #include "core/model/Document.h"
+#include "core/model/UndoRing.h"
 
 namespace tesk {
 
@@ -16,6 +17,7 @@ struct Workbench {
     DisplayState display;
     Language language = Language::English;
     Settings settings; ///< the settings-page values that live nowhere else
+    UndoRing undoRing; ///< snapshots of the document for "UnDo"
 
     /// Replaces the document by a freshly loaded one. Spacing classes survive,
     /// as they keep their indices for the whole run of the program.
