@@ -4,6 +4,10 @@
 #include "cli/Verbs.h"
 
 #include "core/app/FileDispatch.h"
+#include "core/numeric/Codepage.h"
+#include "core/project/ProjectFile.h"
+
+#include <filesystem>
 
 #include <iostream>
 
@@ -57,6 +61,25 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
         action = [dump] {
             Document doc = openDocument(dump->path, dump->reader);
             std::cout << documentToJson(doc).dump(dump->json ? -1 : 1) << '\n';
+            return Ok;
+        };
+    });
+
+    struct ConvertOptions {
+        std::string in, out, reader = "auto";
+    };
+    auto convert = std::make_shared<ConvertOptions>();
+    CLI::App* convertVerb = app.add_subcommand("convert", "Read a file and write it in the format of OUT's extension (.qpx)");
+    convertVerb->add_option("IN", convert->in, "Data or project file")->required();
+    convertVerb->add_option("OUT", convert->out, "File to write")->required();
+    convertVerb->add_option("--reader", convert->reader, "Reader: auto or a reader name");
+    convertVerb->callback([convert, &action] {
+        action = [convert] {
+            std::string ext = lower1251(std::filesystem::path(convert->out).extension().string());
+            if (ext != ".qpx")
+                throw FormatError(convert->out, "no writer for files of type \"" + ext + "\"");
+            Document doc = openDocument(convert->in, convert->reader);
+            std::cout << saveProject(doc, convert->out) << '\n';
             return Ok;
         };
     });

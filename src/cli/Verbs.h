@@ -16,6 +16,7 @@ enum Exit : int { Ok = 0, DataError = 1, UsageError = 2 };
 using VerbAction = std::function<int()>;
 
 /// Each verb adds its sub-command and sets the action that runs it.
+/// "info", "dump" and "convert": reading files through the dispatcher.
 void addInfoVerbs(CLI::App& app, VerbAction& action);
 /// "plan": the automatic cable set and its profile.
 void addPlanVerb(CLI::App& app, VerbAction& action);

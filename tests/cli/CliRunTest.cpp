@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -54,4 +55,21 @@ TEST(CliRun, InfoAndDumpOfAProject)
     auto bad = runProcess(kTesk + " dump --reader nosuch " + file, true);
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.out.find("unknown reader"), std::string::npos);
+}
+
+TEST(CliRun, ConvertRes2dInvToProjectAndBack)
+{
+    const std::string in = TESK_REALDATA_DIR "/res2dinv/resipy_res2dinv-dd.dat";
+    if (!std::ifstream(in))
+        GTEST_SKIP() << "real data absent";
+    const std::string out = testing::TempDir() + "/converted.qpx";
+    auto run = runProcess(kTesk + " convert " + in + " " + out);
+    ASSERT_EQ(run.code, 0);
+    auto info = runProcess(kTesk + " info --json " + out);
+    ASSERT_EQ(info.code, 0);
+    auto j = nlohmann::json::parse(info.out);
+    EXPECT_EQ(j["rows"], 591);
+    EXPECT_EQ(j["electrodes"], 61);
+    EXPECT_EQ(j["families"]["3"], 591) << "dipole-dipole rows keep their family";
+    EXPECT_EQ(runProcess(kTesk + " convert " + in + " x.unknown").code, 1);
 }
