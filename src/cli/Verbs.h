@@ -20,5 +20,7 @@ using VerbAction = std::function<int()>;
 void addInfoVerbs(CLI::App& app, VerbAction& action);
 /// "plan": the automatic cable set and its profile.
 void addPlanVerb(CLI::App& app, VerbAction& action);
+/// "arrays": the array generator's levels, cells and quadruples.
+void addArraysVerb(CLI::App& app, VerbAction& action);
 
 } // namespace tesk::cli

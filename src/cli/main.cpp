@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     VerbAction action;
     addInfoVerbs(app, action);
     addPlanVerb(app, action);
+    addArraysVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
