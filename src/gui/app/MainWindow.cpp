@@ -2,15 +2,264 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/MainWindow.h"
 
+#include "gui/app/SettingsPage.h"
+#include "gui/app/SettingsStore.h"
+#include "gui/app/UpdateChecker.h"
+#include "gui/protocol/ArraysPage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
 namespace tesk::gui {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+// Shows a menu in the menu bar only while it holds items, so that no empty
+// menu is offered before its commands exist.
+class MenuVisibility : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved) {
+            auto* menu = static_cast<QMenu*>(watched);
+            // ActionRemoved arrives before the action leaves the list.
+            qsizetype left = menu->actions().size() - (event->type() == QEvent::ActionRemoved ? 1 : 0);
+            menu->menuAction()->setVisible(left > 0);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+MainWindow::MainWindow(const ShellOptions& options, QWidget* parent)
+    : QMainWindow(parent), m_edition(options.edition), m_settingsFile(options.settingsFile)
 {
     setObjectName("Form1");
     setWindowTitle("TeskProtocol");
     resize(1200, 800);
+    m_dialogs.message = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    m_dialogs.question = [this](const QString& text) {
+        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    m_dialogs.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    buildMenus();
+    buildToolBar();
+    buildPages();
+    buildStatusBar();
+    buildShellActions();
+
+    applySwitchingType(StartSwitchingType);
+    loadSettings();
+    installPages();
+    refreshStatusSummary();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    struct MenuSpec {
+        MainMenu id;
+        const char* objectName;
+        QString title;
+    };
+    const MenuSpec specs[] = {
+        {MainMenu::File, "FileMenu", tr("File")},          {MainMenu::CableSet, "CableSetMenu", tr("Cable set")},
+        {MainMenu::Protocol, "ProtocolMenu", tr("Protocol")}, {MainMenu::Options, "OptionsMenu", tr("Options")},
+        {MainMenu::Display, "N74", tr("Display")},         {MainMenu::Help, "HelpMenu", tr("Help")},
+    };
+    auto* visibility = new MenuVisibility(this);
+    for (const MenuSpec& spec : specs) {
+        QMenu* m = menuBar()->addMenu(spec.title);
+        m->setObjectName(spec.objectName);
+        m->menuAction()->setVisible(false);
+        m->installEventFilter(visibility);
+        m_menus[static_cast<int>(spec.id)] = m;
+    }
+}
+
+QMenu* MainWindow::menu(MainMenu which) const { return m_menus[static_cast<int>(which)]; }
+
+void MainWindow::buildToolBar()
+{
+    m_toolBar = addToolBar(tr("Tools"));
+    m_toolBar->setObjectName("MainToolBar");
+    m_toolBar->setMovable(false);
+    m_switchingBox = new QComboBox(m_toolBar);
+    m_switchingBox->setObjectName("ComboBox21");
+    m_switchingBox->setToolTip(tr("Switching type"));
+    for (const std::string& item : switchingTypeItems(m_edition))
+        m_switchingBox->addItem(QString::fromStdString(item));
+    m_switchingBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QAction* boxAction = m_toolBar->addWidget(m_switchingBox);
+    boxAction->setVisible(switchingTypeBoxVisible(m_edition));
+    connect(m_switchingBox, &QComboBox::currentIndexChanged, this, &MainWindow::onSwitchingTypeChosen);
+}
+
+void MainWindow::buildPages()
+{
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName("PageControl1");
+    const std::pair<const char*, QString> pages[] = {
+        {"CableSetPage", tr("Cable set")}, {"ArraysPage", tr("Arrays")},    {"ProtocolPage", tr("Protocol")},
+        {"SettingsPage", tr("Settings")},  {"PlwPage", QStringLiteral("PLW-NIX")},
+    };
+    for (const auto& [name, caption] : pages) {
+        auto* container = new QWidget;
+        container->setObjectName(name);
+        auto* layout = new QVBoxLayout(container);
+        layout->setContentsMargins(2, 2, 2, 2);
+        m_pages->addTab(container, caption);
+    }
+    m_settingsPage = new SettingsPage(m_workbench, this);
+    pageContainer(MainPage::Settings)->layout()->addWidget(m_settingsPage);
+    pageContainer(MainPage::Arrays)->layout()->addWidget(new ArraysPage(m_workbench, this));
+    setCentralWidget(m_pages);
+    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+}
+
+QWidget* MainWindow::pageContainer(int index) const
+{
+    return (index >= 0 && index < m_pages->count()) ? m_pages->widget(index) : nullptr;
+}
+
+// The pages of the other subsystems are added here, once the settings are read.
+void MainWindow::installPages()
+{
+}
+
+void MainWindow::buildStatusBar()
+{
+    const int widths[3] = {230, 100, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_statusPanels[i] = new QLabel(statusBar());
+        m_statusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        m_statusPanels[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(m_statusPanels[i], i == 2 ? 1 : 0);
+    }
+}
+
+void MainWindow::refreshStatusSummary()
+{
+    m_statusPanels[0]->setText(QString::fromStdString(statusSummary(m_workbench.document, m_workbench.language)));
+}
+
+void MainWindow::showCursorPosition(const QString& text) { m_statusPanels[1]->setText(text); }
+
+void MainWindow::refreshSettingsPage() { m_settingsPage->refresh(); }
+
+void MainWindow::onPageChanged(int index)
+{
+    // The menu of the page in front is the default one, drawn in bold.
+    for (MainMenu m : {MainMenu::CableSet, MainMenu::Protocol}) {
+        QAction* a = menu(m)->menuAction();
+        QFont f = a->font();
+        f.setBold((m == MainMenu::CableSet && index == static_cast<int>(MainPage::CableSet)) ||
+                  (m == MainMenu::Protocol && index == static_cast<int>(MainPage::Protocol)));
+        a->setFont(f);
+    }
+}
+
+void MainWindow::applySwitchingType(int type)
+{
+    m_switchingView = tesk::applySwitchingType(m_workbench.document, type, m_edition);
+    {
+        QSignalBlocker block(m_switchingBox);
+        m_switchingBox->setCurrentIndex(m_switchingView.type);
+    }
+    applyViewToWindow(m_switchingView);
+    emit switchingTypeApplied(m_switchingView);
+}
+
+void MainWindow::applyViewToWindow(const SwitchingTypeView& view)
+{
+    setWindowTitle(QString::fromStdString(view.caption));
+    m_pages->setTabVisible(static_cast<int>(MainPage::Plw), view.plwPageVisible);
+    m_settingsPage->applySwitchingView(view);
+    // Controls of other pages, when they exist.
+    if (auto* start = findChild<QAbstractButton*>("SpeedButton8"))
+        start->setToolTip(messageText(view.startButtonHint));
+    if (auto* upload = findChild<QAction*>("N100"))
+        upload->setVisible(view.uploadCommandVisible);
+    if (auto* download = findChild<QAction*>("N101"))
+        download->setVisible(view.downloadCommandVisible);
+    if (auto* sources = findChild<QSpinBox*>("SpinEdit13"); sources && view.nonCableSourcesReset)
+        sources->setValue(m_workbench.document.nonCableSourcesPerSide);
+}
+
+void MainWindow::onSwitchingTypeChosen(int index)
+{
+    if (index < 0 || index == m_switchingView.type)
+        return;
+    if (auto msg = isDataPresent(m_workbench.document)) {
+        showMessage(messageText(*msg));
+        if (!askYesNo(messageText(MsgId::ChangeDestroysProtocol))) {
+            QSignalBlocker block(m_switchingBox);
+            m_switchingBox->setCurrentIndex(m_switchingView.type);
+            return;
+        }
+    }
+    applySwitchingType(index);
+}
+
+QString MainWindow::messageText(MsgId id) const
+{
+    std::string_view s = message(id, m_workbench.language);
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+void MainWindow::showMessage(const QString& text) { m_dialogs.message(text); }
+
+bool MainWindow::askYesNo(const QString& text) { return m_dialogs.question(text); }
+
+void MainWindow::setDialogs(ShellDialogs dialogs)
+{
+    if (dialogs.message)
+        m_dialogs.message = std::move(dialogs.message);
+    if (dialogs.question)
+        m_dialogs.question = std::move(dialogs.question);
+    if (dialogs.openUrl)
+        m_dialogs.openUrl = std::move(dialogs.openUrl);
+}
+
+void MainWindow::loadSettings()
+{
+    readSettingsFile(m_settingsFile, m_workbench);
+    m_settingsPage->refresh();
+}
+
+void MainWindow::saveSettings()
+{
+    if (m_settingsFile.isEmpty())
+        return;
+    QSettings store(m_settingsFile, QSettings::IniFormat);
+    writeSettings(store, m_workbench);
+    emit savingSettings(store);
+    store.sync();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveSettings();
+    QMainWindow::closeEvent(event);
+}
 
 } // namespace tesk::gui

@@ -2,24 +2,141 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include "core/app/SwitchingTypes.h"
 #include "core/app/Workbench.h"
 
 #include <QMainWindow>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSettings;
+class QTabWidget;
+class QToolBar;
 
 namespace tesk::gui {
+
+class SettingsPage;
+class UpdateChecker;
+
+/// How a main window is started.
+struct ShellOptions {
+    Edition edition = Edition::Standard;
+    /// Settings file (INI); empty: nothing is read at start or written at close.
+    QString settingsFile;
+};
+
+/// Message boxes and the shell of the main window; tests replace them.
+struct ShellDialogs {
+    std::function<void(const QString&)> message;  ///< modal information box
+    std::function<bool(const QString&)> question; ///< modal Yes/No box; true for Yes
+    std::function<void(const QUrl&)> openUrl;     ///< hands an address to the desktop
+};
+
+/// The pages of the main window, in tab order.
+enum class MainPage : int { CableSet = 0, Arrays = 1, Protocol = 2, Settings = 3, Plw = 4 };
+/// The menus of the main menu.
+enum class MainMenu : int { File, CableSet, Protocol, Options, Display, Help };
 
 /// The single main window; owns the workbench for the program's lifetime.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(const ShellOptions& options = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /// The document, display state and language the window works on.
+    /// The document, display state, settings and language the window works on.
     Workbench& workbench() { return m_workbench; }
+    /// The edition the window was started in.
+    Edition edition() const { return m_edition; }
+
+    /// Empty container (vertical layout) of a page, for the page's own widgets.
+    QWidget* pageContainer(int index) const;
+    QWidget* pageContainer(MainPage page) const { return pageContainer(static_cast<int>(page)); }
+    /// The page control (`PageControl1`).
+    QTabWidget* pages() const { return m_pages; }
+    /// The tool bar that holds the switching-type box.
+    QToolBar* mainToolBar() const { return m_toolBar; }
+    /// A menu of the main menu; a menu shows in the menu bar only while it has items.
+    QMenu* menu(MainMenu which) const;
+    /// First action of the shell's own section at the end of the "File" menu
+    /// (language, "Exit"); file commands are inserted before it.
+    QAction* fileMenuTail() const { return m_fileMenuTail; }
+    /// The "Settings" page.
+    SettingsPage* settingsPage() const { return m_settingsPage; }
+    /// The settings file of this window; empty when settings are not kept.
+    QString settingsFile() const { return m_settingsFile; }
+
+    /// The view of the last applied switching type.
+    const SwitchingTypeView& switchingView() const { return m_switchingView; }
+    /// Applies a switching type without asking (start-up, project reader).
+    void applySwitchingType(int type);
+
+    /// A message of the core table in the interface language.
+    QString messageText(MsgId id) const;
+    /// Shows a modal message.
+    void showMessage(const QString& text);
+    /// Asks a Yes/No question; true for Yes.
+    bool askYesNo(const QString& text);
+    /// Replaces the message boxes and the desktop hand-over (tests).
+    void setDialogs(ShellDialogs dialogs);
+
+    /// The update checker behind "Check for updates".
+    UpdateChecker* updateChecker() const { return m_updateChecker; }
+
+signals:
+    /// A switching type was applied; pages refresh their current and frequency lists.
+    void switchingTypeApplied(const tesk::SwitchingTypeView& view);
+    /// The settings are being written at close; components add their own sections.
+    void savingSettings(QSettings& store);
+
+public slots:
+    /// Writes the document summary into status panel 0.
+    void refreshStatusSummary();
+    /// Writes the cursor coordinates into status panel 1.
+    void showCursorPosition(const QString& text);
+    /// Shows the settings values of the workbench in the settings controls.
+    void refreshSettingsPage();
+    /// "Russian" / "English": stores the language for the next start.
+    void setInterfaceLanguage(tesk::Language lang);
+    /// "Check for updates".
+    void checkForUpdates();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildMenus();
+    void buildToolBar();
+    void buildPages();
+    void buildStatusBar();
+    void installPages();
+    void buildShellActions();
+    void loadSettings();
+    void saveSettings();
+    void onSwitchingTypeChosen(int index);
+    void onPageChanged(int index);
+    void onUpdateFinished(bool ok, const QString& text, const QUrl& newer);
+    void applyViewToWindow(const SwitchingTypeView& view);
+
     Workbench m_workbench;
+    Edition m_edition;
+    QString m_settingsFile;
+    SwitchingTypeView m_switchingView;
+    ShellDialogs m_dialogs;
+    QAction* m_fileMenuTail = nullptr;
+
+    QTabWidget* m_pages = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QComboBox* m_switchingBox = nullptr;
+    SettingsPage* m_settingsPage = nullptr;
+    QLabel* m_statusPanels[3] = {};
+    QMenu* m_menus[6] = {};
+    UpdateChecker* m_updateChecker = nullptr;
 };
 
 } // namespace tesk::gui
