@@ -126,60 +126,52 @@ int clampIndex(long long index, size_t count)
     return static_cast<int>(std::min<long long>(index, static_cast<long long>(count) - 1));
 }
 
+SwitchingTypeView switchingTypeView(const Document& doc, Edition edition)
+{
+    const int type = std::clamp(doc.switchingType, 0, SwitchingTypeCount - 1);
+    const bool plw = edition == Edition::Plw;
+    const bool receiver = type == 0 || type == 1;
+    SwitchingTypeView v;
+    v.type = type;
+    v.caption = type == 3 ? (plw ? "PLW-TESK" : "TeskProtocol") : type == 2 ? "KELx64" : "Orbivane-TESK";
+    v.startButtonHint = type == 3 ? MsgId::HintStartMeasurements : MsgId::HintLoadProtocol;
+    v.plwPageVisible = type == 3 && plw;
+    v.portFieldVisible = type != 3;
+    v.protocolNameVisible = receiver;
+    v.receiverGroupVisible = receiver;
+    v.uploadCommandVisible = type != 3;
+    v.downloadCommandVisible = receiver;
+    v.nonCableSourcesReset = type == 1 || type == 3;
+    for (double f : doc.frequencyTable)
+        v.frequencyItems.push_back(CompactNumber(f, 2, true));
+    v.currentItems = currentTexts(doc.currentsTable, 1);
+    v.gridCurrentItems = currentTexts(doc.currentsTable, 2);
+    v.frequencyIndex = clampIndex(doc.frequencyIndex, doc.frequencyTable.size());
+    v.currentIndex = clampIndex(doc.defaultCurrentIndex, doc.currentsTable.size());
+    return v;
+}
+
 SwitchingTypeView applySwitchingType(Document& doc, int type, Edition edition)
 {
     type = std::clamp(type, 0, SwitchingTypeCount - 1);
-    SwitchingTypeView v;
-    v.type = type;
-    const bool plw = edition == Edition::Plw;
-
     if (type == 3) {
         // "Universal" has no current table of its own and keeps the one in force.
         if (doc.currentsTable.empty())
             doc.currentsTable = switchingCurrentTable(StartSwitchingType);
         doc.defaultFrequencyIndex = 7;
-        v.caption = plw ? "PLW-TESK" : "TeskProtocol";
-        v.startButtonHint = MsgId::HintStartMeasurements;
-        v.plwPageVisible = plw;
-        v.portFieldVisible = false;
-        v.protocolNameVisible = false;
-        v.uploadCommandVisible = false;
-        v.nonCableSourcesReset = true;
     } else {
         doc.currentsTable = switchingCurrentTable(type);
         doc.defaultCurrentIndex = 1;
-        v.startButtonHint = MsgId::HintLoadProtocol;
-        v.portFieldVisible = true;
-        v.uploadCommandVisible = true;
-        if (type == 2) {
-            doc.defaultFrequencyIndex = 7;
-            v.caption = "KELx64";
-            v.protocolNameVisible = false;
-        } else {
-            doc.defaultFrequencyIndex = 3;
-            v.caption = "Orbivane-TESK";
-            v.protocolNameVisible = true;
-            v.receiverGroupVisible = true;
-            v.downloadCommandVisible = true;
-            v.nonCableSourcesReset = type == 1;
-        }
+        doc.defaultFrequencyIndex = type == 2 ? 7 : 3;
     }
     doc.frequencyTable = switchingFrequencyTable(type);
     doc.switchingType = type;
-    if (v.nonCableSourcesReset)
+    if (type == 1 || type == 3)
         doc.nonCableSourcesPerSide = 0;
-
     // The kept index of "Universal" may point past a shorter table.
     doc.defaultCurrentIndex = clampIndex(doc.defaultCurrentIndex, doc.currentsTable.size());
     doc.frequencyIndex = doc.defaultFrequencyIndex;
-
-    for (double f : doc.frequencyTable)
-        v.frequencyItems.push_back(CompactNumber(f, 2, true));
-    v.currentItems = currentTexts(doc.currentsTable, 1);
-    v.gridCurrentItems = currentTexts(doc.currentsTable, 2);
-    v.frequencyIndex = doc.defaultFrequencyIndex;
-    v.currentIndex = doc.defaultCurrentIndex;
-    return v;
+    return switchingTypeView(doc, edition);
 }
 
 } // namespace tesk

@@ -66,6 +66,10 @@ std::vector<double> switchingFrequencyTable(int type);
 /// table in force; a document without one gets the start-up type's table.
 SwitchingTypeView applySwitchingType(Document& doc, int type, Edition edition);
 
+/// The view of the switching type in force in the document, its tables and
+/// indices as they stand (a loaded project keeps its own default current).
+SwitchingTypeView switchingTypeView(const Document& doc, Edition edition);
+
 /// Texts of the current table in milliamperes with `extra` decimals.
 std::vector<std::string> currentTexts(const std::vector<double>& amperes, int extra);
 

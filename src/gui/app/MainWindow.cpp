@@ -180,29 +180,32 @@ void MainWindow::onPageChanged(int index)
 
 void MainWindow::applySwitchingType(int type)
 {
-    m_switchingView = tesk::applySwitchingType(m_workbench.document, type, m_edition);
-    {
-        QSignalBlocker block(m_switchingBox);
-        m_switchingBox->setCurrentIndex(m_switchingView.type);
-    }
-    applyViewToWindow(m_switchingView);
-    emit switchingTypeApplied(m_switchingView);
+    showSwitchingView(tesk::applySwitchingType(m_workbench.document, type, m_edition));
 }
 
-void MainWindow::applyViewToWindow(const SwitchingTypeView& view)
+void MainWindow::refreshSwitchingType() { showSwitchingView(switchingTypeView(m_workbench.document, m_edition)); }
+
+void MainWindow::showSwitchingView(SwitchingTypeView view)
 {
-    setWindowTitle(QString::fromStdString(view.caption));
-    m_pages->setTabVisible(static_cast<int>(MainPage::Plw), view.plwPageVisible);
-    m_settingsPage->applySwitchingView(view);
+    m_switchingView = std::move(view);
+    const SwitchingTypeView& v = m_switchingView;
+    {
+        QSignalBlocker block(m_switchingBox);
+        m_switchingBox->setCurrentIndex(v.type);
+    }
+    setWindowTitle(QString::fromStdString(v.caption));
+    m_pages->setTabVisible(static_cast<int>(MainPage::Plw), v.plwPageVisible);
+    m_settingsPage->applySwitchingView(v);
     // Controls of other pages, when they exist.
     if (auto* start = findChild<QAbstractButton*>("SpeedButton8"))
-        start->setToolTip(messageText(view.startButtonHint));
+        start->setToolTip(messageText(v.startButtonHint));
     if (auto* upload = findChild<QAction*>("N100"))
-        upload->setVisible(view.uploadCommandVisible);
+        upload->setVisible(v.uploadCommandVisible);
     if (auto* download = findChild<QAction*>("N101"))
-        download->setVisible(view.downloadCommandVisible);
-    if (auto* sources = findChild<QSpinBox*>("SpinEdit13"); sources && view.nonCableSourcesReset)
+        download->setVisible(v.downloadCommandVisible);
+    if (auto* sources = findChild<QSpinBox*>("SpinEdit13"); sources && v.nonCableSourcesReset)
         sources->setValue(m_workbench.document.nonCableSourcesPerSide);
+    emit switchingTypeApplied(v);
 }
 
 void MainWindow::onSwitchingTypeChosen(int index)

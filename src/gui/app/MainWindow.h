@@ -73,8 +73,11 @@ public:
 
     /// The view of the last applied switching type.
     const SwitchingTypeView& switchingView() const { return m_switchingView; }
-    /// Applies a switching type without asking (start-up, project reader).
+    /// Applies a switching type without asking: fills the tables and shows them.
     void applySwitchingType(int type);
+    /// Shows the switching type, tables and indices the document already has
+    /// (after a load that applied them itself).
+    void refreshSwitchingType();
 
     /// A message of the core table in the interface language.
     QString messageText(MsgId id) const;
@@ -121,7 +124,7 @@ private:
     void onSwitchingTypeChosen(int index);
     void onPageChanged(int index);
     void onUpdateFinished(bool ok, const QString& text, const QUrl& newer);
-    void applyViewToWindow(const SwitchingTypeView& view);
+    void showSwitchingView(SwitchingTypeView view);
 
     Workbench m_workbench;
     Edition m_edition;

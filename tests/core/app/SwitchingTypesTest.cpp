@@ -143,3 +143,30 @@ TEST(SwitchingTypes, EditionFromNameAndArguments)
     EXPECT_THROW(editionFromArguments(Args{"x", "--edition"}), std::invalid_argument);
     EXPECT_THROW(editionFromArguments(Args{"x", "--edition", "pro"}), std::invalid_argument);
 }
+
+TEST(SwitchingTypes, ViewOfALoadedDocumentKeepsItsIndices)
+{
+    for (int type = 0; type < SwitchingTypeCount; ++type) {
+        Document doc;
+        SwitchingTypeView applied = applySwitchingType(doc, type, Edition::Plw);
+        // The view rebuilt from the document alone is the one the change gave.
+        SwitchingTypeView rebuilt = switchingTypeView(doc, Edition::Plw);
+        EXPECT_EQ(rebuilt.caption, applied.caption) << type;
+        EXPECT_EQ(rebuilt.plwPageVisible, applied.plwPageVisible) << type;
+        EXPECT_EQ(rebuilt.receiverGroupVisible, applied.receiverGroupVisible) << type;
+        EXPECT_EQ(rebuilt.portFieldVisible, applied.portFieldVisible) << type;
+        EXPECT_EQ(rebuilt.protocolNameVisible, applied.protocolNameVisible) << type;
+        EXPECT_EQ(rebuilt.downloadCommandVisible, applied.downloadCommandVisible) << type;
+        EXPECT_EQ(rebuilt.uploadCommandVisible, applied.uploadCommandVisible) << type;
+        EXPECT_EQ(rebuilt.frequencyItems, applied.frequencyItems) << type;
+        EXPECT_EQ(rebuilt.currentIndex, applied.currentIndex) << type;
+    }
+    Document loaded;
+    applySwitchingType(loaded, 0, Edition::Standard);
+    loaded.defaultCurrentIndex = 7;
+    loaded.frequencyIndex = 5;
+    SwitchingTypeView v = switchingTypeView(loaded, Edition::Standard);
+    EXPECT_EQ(v.currentIndex, 7);
+    EXPECT_EQ(v.frequencyIndex, 5);
+    EXPECT_EQ(loaded.defaultCurrentIndex, 7);
+}

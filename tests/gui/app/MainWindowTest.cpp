@@ -230,6 +230,22 @@ TEST_F(MainWindowTest, DamagedSettingsFallBackSilently)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(MainWindowTest, LoadedDocumentShowsItsOwnSwitchingType)
+{
+    MainWindow w;
+    Document loaded;
+    applySwitchingType(loaded, 1, Edition::Standard);
+    loaded.defaultCurrentIndex = 7;
+    loaded.frequencyIndex = 4;
+    w.workbench().replaceDocument(std::move(loaded));
+    w.refreshSwitchingType();
+    EXPECT_EQ(child<QComboBox>(w, "ComboBox21")->currentIndex(), 1);
+    EXPECT_EQ(w.windowTitle(), "Orbivane-TESK");
+    EXPECT_EQ(child<QComboBox>(w, "ComboBox4")->currentIndex(), 7);
+    EXPECT_EQ(child<QComboBox>(w, "ComboBox5")->currentIndex(), 4);
+    EXPECT_EQ(w.workbench().document.defaultCurrentIndex, 7);
+}
+
 TEST_F(MainWindowTest, PlwEdition)
 {
     MainWindow w({Edition::Plw, {}});
