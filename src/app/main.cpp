@@ -33,12 +33,7 @@ QString screenshotPath(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("TeskProtocol");
-
-    std::vector<std::string> args;
-    for (const QString& a : QApplication::arguments())
-        args.push_back(a.toStdString());
+    std::vector<std::string> args(argv, argv + argc);
     tesk::Edition edition;
     try {
         // argv[0] keeps the name the program was started by (a "plw" link), unlike
@@ -48,6 +43,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "teskprotocol: %s\n", e.what());
         return 2;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("TeskProtocol");
 
     // The settings file is named after the name the program was started by.
     QString executable = QString::fromLocal8Bit(argv[0]);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QSet>
@@ -43,4 +44,25 @@ TEST(MainWindowScreenshot, RealProgramUnderXvfb)
     EXPECT_GT(colours.size(), 8);
     // The settings of the run were written at close, beside the override.
     EXPECT_TRUE(QFile::exists(home.filePath("settings/teskprotocol.in")));
+}
+
+TEST(Program, EditionByLinkNameAndByArgument)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString env = QString("TESK_SETTINGS_DIR='%1' XDG_DATA_HOME='%1/data' XDG_DATA_DIRS='%1/system' "
+                                "QT_QPA_PLATFORM=offscreen ")
+                            .arg(home.path());
+    const QString plw = QFileInfo(TESK_APP_PATH).dir().filePath("teskprotocol-plw");
+
+    // Started by the link: the PLW edition keeps its own settings file.
+    tesk::test::ProcessResult r = tesk::test::runProcess(
+        (env + QString("'%1' --screenshot '%2/plw.png'").arg(plw, home.path())).toStdString(), true);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(QFile::exists(home.filePath("teskprotocol-plw.in")));
+
+    // A wrong edition is a usage error, told before any window opens.
+    r = tesk::test::runProcess((env + QString("'%1' --edition pro").arg(TESK_APP_PATH)).toStdString(), true);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("unknown edition \"pro\""), std::string::npos) << r.out;
 }
