@@ -36,7 +36,7 @@ public:
     bool undo(Document& doc);
 
     /// The slots, for inspection.
-    const std::array<bufrec, SlotCount>& slots() const { return m_slots; }
+    const std::array<bufrec, SlotCount>& snapshots() const { return m_slots; }
 
 private:
     int newest() const;

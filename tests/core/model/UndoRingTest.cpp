@@ -34,7 +34,7 @@ TEST(UndoRing, OnlyComparedFieldsCount)
     EXPECT_FALSE(ring.takeSnapshot(doc));
     doc.measurements[0][col::ObservedUI] = 2;
     EXPECT_TRUE(ring.takeSnapshot(doc));
-    EXPECT_EQ(ring.slots()[1].cableSet[1].z, 3) << "captured with the next real change";
+    EXPECT_EQ(ring.snapshots()[1].cableSet[1].z, 3) << "captured with the next real change";
 }
 
 TEST(UndoRing, WalksBackAndOverwritesOldestWithoutLooping)
@@ -45,7 +45,7 @@ TEST(UndoRing, WalksBackAndOverwritesOldestWithoutLooping)
         doc.cableSet[0].x = g;
         ASSERT_TRUE(ring.takeSnapshot(doc));
     }
-    EXPECT_EQ(ring.slots()[0].stamp, 22) << "the 22nd snapshot overwrites generation 1";
+    EXPECT_EQ(ring.snapshots()[0].stamp, 22) << "the 22nd snapshot overwrites generation 1";
     int steps = 0;
     while (ring.undo(doc)) {
         ++steps;
