@@ -5,6 +5,8 @@
 #include "gui/app/SettingsPage.h"
 #include "gui/app/SettingsStore.h"
 #include "gui/app/UpdateChecker.h"
+#include "gui/cableset/CablePage.h"
+#include "gui/cableset/ProfileSelector.h"
 #include "gui/protocol/ArraysPage.h"
 
 #include <QAbstractButton>
@@ -144,6 +146,20 @@ QWidget* MainWindow::pageContainer(int index) const
 // The pages of the other subsystems are added here, once the settings are read.
 void MainWindow::installPages()
 {
+    auto* cablePage = new CablePage(m_workbench, this);
+    pageContainer(MainPage::CableSet)->layout()->addWidget(cablePage);
+    auto* profiles = new ProfileSelector(m_workbench, m_toolBar);
+    m_toolBar->addWidget(profiles);
+    cablePage->setProfileSelector(profiles);
+    cablePage->setDialogs({[this](const QString& text) { showMessage(text); }, {}});
+    menu(MainMenu::CableSet)->addAction(cablePage->createAutomaticAction());
+    menu(MainMenu::CableSet)->addAction(cablePage->setProfileAction());
+    connect(cablePage, &CablePage::documentChanged, this, &MainWindow::refreshStatusSummary);
+    connect(cablePage, &CablePage::cursorPositionChanged, this, &MainWindow::showCursorPosition);
+    connect(cablePage, &CablePage::protocolNameChanged, this, &MainWindow::refreshSettingsPage);
+    connect(this, &MainWindow::switchingTypeApplied, cablePage, &CablePage::refresh);
+    connect(m_pages, &QTabWidget::currentChanged, cablePage,
+            [cablePage](int page) { cablePage->setChartClicksEnabled(page != static_cast<int>(MainPage::Protocol)); });
 }
 
 void MainWindow::buildStatusBar()

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/cableset/CablePage.h"
 
+#include "gui/app/MainWindow.h"
+
 #include "core/cableset/CableSet.h"
 #include "gui/cableset/CableChartView.h"
 #include "gui/cableset/ProfileSelector.h"
@@ -13,12 +15,15 @@
 #include <QChart>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -33,8 +38,9 @@ QApplication& app()
     static int argc = 1;
     static char arg0[] = "CablePageTest";
     static char* argv[] = {arg0, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    static auto* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 // Points of the chart's series by series name ("blue circle", "red triangle" ...).
@@ -254,4 +260,27 @@ TEST(ProfileSelector, VisibilityAndBlueColour)
     combo->setCurrentIndex(0);
     EXPECT_FALSE(f.selector.isBlue());
     EXPECT_NE(combo->palette().color(QPalette::Button), QColor(Qt::blue));
+}
+
+TEST(CablePage, InTheMainWindow)
+{
+    app();
+    MainWindow w;
+    QStringList messages;
+    w.setDialogs({[&](const QString& t) { messages << t; }, [](const QString&) { return true; }, [](const QUrl&) {}});
+    auto* page = w.pageContainer(MainPage::CableSet)->findChild<CablePage*>("CablePage");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(w.mainToolBar()->findChild<QComboBox*>("ComboBox8"));
+    QMenu* menu = w.menu(MainMenu::CableSet);
+    QAction* create = w.findChild<QAction*>("N18");
+    ASSERT_TRUE(create && menu->actions().contains(create));
+    ASSERT_TRUE(menu->actions().contains(w.findChild<QAction*>("N19")));
+
+    create->trigger();
+    EXPECT_EQ(w.findChild<QLabel*>("StatusPanel0")->text(), "electrodes : 24/24 measurements : 0/0");
+    EXPECT_EQ(w.findChild<QLineEdit*>("Edit9")->text(), "24_0_3.txt");
+
+    w.workbench().document.cableSet.clear();
+    w.findChild<QAction*>("N19")->trigger();
+    EXPECT_EQ(messages, QStringList({"First create a cable set"}));
 }
