@@ -163,4 +163,50 @@
         <translation>Отбраковка измерений</translation>
     </message>
 </context>
+<context>
+    <name>tesk::gui::CablePage</name>
+    <message>
+        <source>Survey type</source>
+        <translation>Тип съёмки</translation>
+    </message>
+    <message>
+        <source>Electrodes number</source>
+        <translation>Число электродов</translation>
+    </message>
+    <message>
+        <source>Spacing, m</source>
+        <translation>Шаг, м</translation>
+    </message>
+    <message>
+        <source>Non cable sources number/2</source>
+        <translation>Число некоммутируемых питающих/2</translation>
+    </message>
+    <message>
+        <source>Shift of cable, (in el)</source>
+        <translation>Сдвиг косы, (в эл.)</translation>
+    </message>
+    <message>
+        <source>Create automatically</source>
+        <translation>Создать автоматически</translation>
+    </message>
+    <message>
+        <source>Create cable set automatic</source>
+        <translation>Создать косу автоматически</translation>
+    </message>
+    <message>
+        <source>Create automatic</source>
+        <translation>Создать автоматически</translation>
+    </message>
+    <message>
+        <source>Set profile</source>
+        <translation>Задать профиль</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::ProfileSelector</name>
+    <message>
+        <source>Active profile</source>
+        <translation>Активный профиль</translation>
+    </message>
+</context>
 </TS>
