@@ -11,6 +11,8 @@
 #include "../../support/DocumentFixtures.h"
 
 #include <QAction>
+#include "../../support/GuiTestApp.h"
+
 #include <QApplication>
 #include <QChart>
 #include <QComboBox>
@@ -33,15 +35,7 @@ using namespace tesk::gui;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char arg0[] = "CablePageTest";
-    static char* argv[] = {arg0, nullptr};
-    // Never destroyed: at exit Qt's own globals may already be gone.
-    static auto* instance = new QApplication(argc, argv);
-    return *instance;
-}
+QApplication& app() { return test::guiApp(); }
 
 // Points of the chart's series by series name ("blue circle", "red triangle" ...).
 std::map<QString, QList<QPointF>> chartPoints(CableChartView* view)

@@ -6,6 +6,8 @@
 #include "core/numeric/FileIo.h"
 #include "gui/protocol/SchemeView.h"
 
+#include "../../support/GuiTestApp.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,14 +24,7 @@ using namespace tesk::gui;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char arg0[] = "ArraysPageTest";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
+QApplication& app() { return test::guiApp(); }
 
 void makeCable(Workbench& wb, int electrodes)
 {
