@@ -8,6 +8,7 @@
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
+#include "core/project/ProjectFile.h"
 
 #include <iostream>
 
@@ -21,6 +22,7 @@ struct PlanOptions {
     int ext = 0;
     int switching = 2;
     bool dumpJson = false;
+    std::string output; ///< project file to write, empty for none
 };
 
 // The spacing field accepts 0.1 ... 500 m; "," reads as a decimal point.
@@ -42,6 +44,7 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
     verb->add_option("--ext", o->ext, "Non-cable source electrodes on each side")->check(CLI::Range(0, 10));
     verb->add_option("--switching", o->switching, "Switching type 0..3")->check(CLI::Range(0, 3));
     verb->add_flag("--dump-json", o->dumpJson, "Print the whole document as JSON");
+    verb->add_option("-o,--output", o->output, "Write the plan as a project file (.qpx)");
     verb->callback([o, &action] {
         action = [o] {
             Workbench wb;
@@ -55,6 +58,8 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
                 std::cerr << "tesk: " << message(*out.message, Language::English) << '\n';
                 return static_cast<int>(DataError);
             }
+            if (!o->output.empty())
+                std::cerr << "wrote " << saveProject(doc, o->output) << '\n';
             if (o->dumpJson) {
                 std::cout << documentToJson(doc).dump() << '\n';
                 return static_cast<int>(Ok);

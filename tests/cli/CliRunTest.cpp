@@ -73,3 +73,18 @@ TEST(CliRun, ConvertRes2dInvToProjectAndBack)
     EXPECT_EQ(j["families"]["3"], 591) << "dipole-dipole rows keep their family";
     EXPECT_EQ(runProcess(kTesk + " convert " + in + " x.unknown").code, 1);
 }
+
+TEST(CliRun, PlanWritesAProjectThatReadsBack)
+{
+    const std::string out = testing::TempDir() + "/plan.txt";
+    ASSERT_EQ(runProcess(kTesk + " plan --electrodes 24 --spacing 5 --ext 2 --switching 0 -o " + out).code, 0);
+    auto dump = runProcess(kTesk + " dump --json " + testing::TempDir() + "/plan.qpx");
+    ASSERT_EQ(dump.code, 0);
+    auto d = nlohmann::json::parse(dump.out);
+    ASSERT_EQ(d["electrodes"].size(), 28u);
+    EXPECT_EQ(d["switchingType"], 0);
+    EXPECT_EQ(d["electrodes"][0]["x"], -10.0);
+    EXPECT_EQ(d["electrodes"][0]["ind"], -2.0);
+    EXPECT_EQ(d["electrodes"][0]["ext"], 1);
+    EXPECT_EQ(d["profiles"].size(), 1u);
+}
