@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Headless demo: the tesk tool writes what it can into demo/ and lists it.
+# Headless demo: the tesk tool plans a survey, reads real data and writes what it
+# can into demo/, then lists it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 TESK="$BUILD/src/cli/tesk"
+REAL=../shared/realdata
 mkdir -p demo
 "$TESK" --version > demo/version.txt
-"$TESK" --help > demo/help.txt
+"$TESK" plan --electrodes 48 --spacing 5 --ext 1 --switching 2 -o demo/plan.qpx
+"$TESK" plan --electrodes 48 --spacing 5 --dump-json > demo/plan.json
+"$TESK" arrays --electrodes 48 --spacing 5 --type 2 --json > demo/arrays-dipole-dipole.json
+"$TESK" arrays --electrodes 48 --spacing 5 --type 3 --quadruples > demo/arrays-wenner.txt
+if [ -d "$REAL/res2dinv" ]; then
+  "$TESK" convert "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" demo/dipole-dipole-field-data.qpx
+  "$TESK" info "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" > demo/dipole-dipole-field-data-info.txt
+fi
 echo "Demo files written to demo/:"
 ls -l demo
