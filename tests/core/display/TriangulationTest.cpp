@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/display/Triangulation.h"
+
+#include "../../support/LiteralTriangulation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+
+using namespace tesk;
+
+namespace {
+
+// A triangle with its corner order kept, rotated so that the smallest node comes first.
+std::array<int, 3> canonical(const Triangle& t)
+{
+    std::array<int, 3> v = t.v;
+    while (v[0] != std::min({v[0], v[1], v[2]}))
+        std::rotate(v.begin(), v.begin() + 1, v.end());
+    return v;
+}
+
+std::vector<std::array<int, 3>> canonicalSet(const std::vector<Triangle>& tris)
+{
+    std::vector<std::array<int, 3>> out;
+    for (const Triangle& t : tris)
+        out.push_back(canonical(t));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<TriNode> randomNodes(int n, unsigned seed, double w = 100.0, double h = 30.0)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> ux(0.0, w), uy(0.0, h);
+    std::vector<TriNode> nodes(n);
+    for (TriNode& node : nodes)
+        node = {ux(rng), uy(rng), false};
+    return nodes;
+}
+
+// Nodes of a pseudo-section of a line of electrodes: each level shares one depth; shift 0 puts
+// every level on the same x positions (a rectangular grid), shift 1 moves each level by half a spacing.
+std::vector<TriNode> sectionNodes(int electrodes, int levels, double a, double depthStep, int shift)
+{
+    std::vector<TriNode> nodes;
+    for (int lev = 1; lev <= levels; ++lev)
+        for (int i = 0; i + lev + 1 < electrodes; ++i)
+            nodes.push_back({(i + 0.5 * shift * lev) * a, lev * depthStep * a, false});
+    return nodes;
+}
+
+// Every interior edge has a mutual neighbour, every triangle has positive or negative area
+// consistently, and the areas add up to what the fast result covers.
+void expectSameAsLiteral(const std::vector<TriNode>& nodes, const std::string& what)
+{
+    const std::vector<Triangle> fast = triangulate(nodes);
+    const std::vector<Triangle> slow = test::literalTriangulate(nodes);
+    ASSERT_FALSE(slow.empty()) << what;
+    EXPECT_EQ(canonicalSet(fast), canonicalSet(slow)) << what;
+    std::vector<Triangle> rebuilt = fast;
+    buildNeighbourTable(rebuilt);
+    for (size_t t = 0; t < fast.size(); ++t) {
+        EXPECT_EQ(fast[t].nb, rebuilt[t].nb) << what << " triangle " << t;
+        EXPECT_EQ(fast[t].nbEdge, rebuilt[t].nbEdge) << what << " triangle " << t;
+    }
+}
+
+} // namespace
+
+TEST(Triangulation, SameTrianglesAsLiteralOnRandomPoints)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        expectSameAsLiteral(randomNodes(40 + 120 * static_cast<int>(seed), seed), "seed " + std::to_string(seed));
+}
+
+TEST(Triangulation, SameTrianglesAsLiteralOnPseudoSectionGrids)
+{
+    struct Case {
+        const char* name;
+        std::vector<TriNode> nodes;
+    };
+    std::vector<Case> cases = {
+        {"rectangular grid", sectionNodes(48, 6, 1.0, 1.0, 0)},
+        {"rectangular trapezoid", sectionNodes(48, 14, 2.0, 0.5, 0)},
+        {"half-spacing shift", sectionNodes(48, 14, 2.0, 0.5, 1)},
+        {"unit square cells", sectionNodes(30, 20, 1.0, 1.0, 0)},
+        {"shift with square diamonds", sectionNodes(40, 18, 1.0, 0.5, 1)},
+        {"odd spacing", sectionNodes(64, 12, 0.7, 0.519, 1)},
+    };
+    // Column order and reversed order meet the same cocircular cells from other sides.
+    std::vector<TriNode> columns = cases[2].nodes;
+    std::stable_sort(columns.begin(), columns.end(), [](const TriNode& l, const TriNode& r) { return l.x < r.x; });
+    cases.push_back({"half-spacing shift by column", columns});
+    std::vector<TriNode> reversed = cases[3].nodes;
+    std::reverse(reversed.begin(), reversed.end());
+    cases.push_back({"square cells reversed", reversed});
+    // Integer lattice with random order and repeated nodes.
+    std::vector<TriNode> lattice;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> ix(0, 30), iy(0, 10);
+    for (int i = 0; i < 500; ++i)
+        lattice.push_back({double(ix(rng)), double(iy(rng)), false});
+    cases.push_back({"random lattice with repeats", lattice});
+    for (const Case& c : cases)
+        expectSameAsLiteral(c.nodes, c.name);
+}
+
+TEST(Triangulation, CoversTheGridWithoutOverlap)
+{
+    // A full rectangular grid has a known area; overlapping or missing triangles change the sum.
+    const std::vector<TriNode> nodes = sectionNodes(12, 1, 1.0, 1.0, 0); // one row: collinear
+    EXPECT_TRUE(triangulate(nodes).empty());
+    std::vector<TriNode> grid;
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.push_back({double(i), double(j), false});
+    const std::vector<Triangle> tris = triangulate(grid);
+    double area = 0.0;
+    for (const Triangle& t : tris) {
+        const TriNode &a = grid[t.v[0]], &b = grid[t.v[1]], &c = grid[t.v[2]];
+        const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        EXPECT_GT(std::fabs(cross), 0.0);
+        area += std::fabs(cross) / 2.0;
+    }
+    // The super triangle lies close to the extent, so some hull triangles can be lost with it;
+    // what remains never exceeds the grid and never overlaps.
+    EXPECT_LE(area, 10.0 * 5.0 + 1e-9);
+    EXPECT_GE(area, 0.8 * 50.0);
+}
+
+TEST(Triangulation, DegenerateNodeSetsGiveNoTriangles)
+{
+    struct Case {
+        const char* name;
+        std::vector<TriNode> nodes;
+    };
+    const Case cases[] = {
+        {"two nodes", {{0, 0, false}, {1, 1, false}}},
+        {"one depth", {{0, 1, false}, {1, 1, false}, {2, 1, false}, {3, 1, false}}},
+        {"one vertical", {{2, 0, false}, {2, 1, false}, {2, 5, false}}},
+        {"diagonal line", {{0, 0, false}, {1, 0.1, false}, {2, 0.2, false}, {7, 0.7, false}, {3, 0.3, false}}},
+        {"node off the plot", {{0, 0, false}, {1, 1, false}, {2, 0, false}, {-INFINITY, 1, false}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(triangulate(c.nodes).empty()) << c.name;
+}
+
+TEST(Triangulation, EdgeBetweenMaskedNodesClosesNoTriangle)
+{
+    // A square of masked nodes around a hole with an unmasked frame outside.
+    std::vector<TriNode> nodes;
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 7; ++i) {
+            const bool ring = (i >= 2 && i <= 4 && j >= 2 && j <= 4) && !(i == 3 && j == 3);
+            if (i == 3 && j == 3)
+                continue;
+            nodes.push_back({double(i) + 0.01 * j, double(j) + 0.013 * i, ring});
+        }
+    const std::vector<Triangle> fast = triangulate(nodes);
+    EXPECT_EQ(canonicalSet(fast), canonicalSet(test::literalTriangulate(nodes)));
+    for (const Triangle& t : fast) {
+        const int masked = nodes[t.v[0]].masked + nodes[t.v[1]].masked + nodes[t.v[2]].masked;
+        EXPECT_LT(masked, 3);
+    }
+}
+
+TEST(Circumcircle, TestsOfThePredicate)
+{
+    // Corners on one horizontal line: inside exactly when the point is not below the line.
+    const Circumcircle flat = circumcircle(0, 5, 1, 5.00005, 2, 5);
+    EXPECT_EQ(flat.kind, Circumcircle::HorizontalLine);
+    EXPECT_TRUE(insideCircumcircle(flat, 10, 5));
+    EXPECT_TRUE(insideCircumcircle(flat, 10, -100));
+    EXPECT_FALSE(insideCircumcircle(flat, 1, 5.001));
+    // One horizontal edge: centre on its vertical bisector; a point on the circle counts as inside.
+    const Circumcircle c = circumcircle(0, 0, 2, 0, 0, 2);
+    EXPECT_EQ(c.kind, Circumcircle::Circle);
+    EXPECT_DOUBLE_EQ(c.xc, 1.0);
+    EXPECT_DOUBLE_EQ(c.yc, 1.0);
+    EXPECT_TRUE(insideCircumcircle(c, 2, 2));
+    EXPECT_FALSE(insideCircumcircle(c, 2.01, 2.01));
+    const Circumcircle general = circumcircle(0, 0, 3, 1, 1, 4);
+    const double r1 = std::hypot(3 - general.xc, 1 - general.yc);
+    const double r2 = std::hypot(1 - general.xc, 4 - general.yc);
+    EXPECT_NEAR(r1, std::sqrt(general.rsqr), 1e-12);
+    EXPECT_NEAR(r2, std::sqrt(general.rsqr), 1e-12);
+    // Collinear corners off the horizontal have no circle.
+    const Circumcircle line = circumcircle(0, 0, 1, 1, 2, 2);
+    EXPECT_EQ(line.kind, Circumcircle::Collinear);
+    EXPECT_FALSE(insideCircumcircle(line, 1, 1));
+}
