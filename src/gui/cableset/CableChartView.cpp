@@ -80,6 +80,8 @@ CableChartView::CableChartView(QWidget* parent) : QChartView(new QChart, parent)
     chart()->legend()->hide();
     m_axisX = new QValueAxis(chart());
     m_axisY = new QValueAxis(chart());
+    m_axisX->setTitleText("X,m");
+    m_axisY->setTitleText("Z,m");
     chart()->addAxis(m_axisX, Qt::AlignBottom);
     chart()->addAxis(m_axisY, Qt::AlignLeft);
     connect(chart(), &QChart::plotAreaChanged, this, [this] { placeLabels(); });
