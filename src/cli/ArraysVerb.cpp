@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
+#include "cli/CableOptions.h"
 #include "cli/JsonOutput.h"
 #include "cli/Verbs.h"
 
@@ -16,11 +17,7 @@ namespace tesk::cli {
 
 namespace {
 
-struct ArraysOptions {
-    int electrodes = 24;
-    std::string spacing = "5";
-    int ext = 0;
-    int switching = 2;
+struct ArraysOptions : CableOptions {
     int type = DefaultArrayType;
     int subtype = 0;
     int currentIndex = 1;
@@ -30,13 +27,6 @@ struct ArraysOptions {
     bool json = false;
     bool quadruples = false;
 };
-
-std::string checkSpacing(const std::string& text)
-{
-    if (isNoValue(ParseNumber(text, true, 500.0, 0.1)))
-        return "spacing must be a number from 0.1 to 500";
-    return {};
-}
 
 nlohmann::json arraysToJson(const ArrayGenerator& g)
 {
@@ -96,14 +86,11 @@ void addArraysVerb(CLI::App& app, VerbAction& action)
 {
     auto o = std::make_shared<ArraysOptions>();
     CLI::App* verb = app.add_subcommand("arrays", "Array generator: levels, cells and quadruples of an array type");
-    verb->add_option("--electrodes", o->electrodes, "Number of cable electrodes")->required()->check(CLI::Range(4, 256));
-    verb->add_option("--spacing", o->spacing, "Electrode spacing, m")->required()->check(CLI::Validator(checkSpacing, "0.1..500"));
+    addCableOptions(verb, *o);
     verb->add_option("--type", o->type, "Array type: 0 pole-pole, 1 pole-dipole, 2 dipole-dipole, 3 Wenner, 4 Schlumberger, 5 gradient")
         ->required()
         ->check(CLI::Range(0, ArrayTypeCount - 1));
     verb->add_option("--subtype", o->subtype, "Subtype 0..2 (Schlumberger 0, gradient 0..1)")->check(CLI::Range(0, 2));
-    verb->add_option("--ext", o->ext, "Non-cable source electrodes on each side")->check(CLI::Range(0, 10));
-    verb->add_option("--switching", o->switching, "Switching type 0..3 (its current table)")->check(CLI::Range(0, 3));
     verb->add_option("--current-index", o->currentIndex, "Current: index into the current table")->check(CLI::NonNegativeNumber);
     verb->add_option("--resistivity", o->resistivity, "Resistivity of the synthetic voltage, ohm m");
     verb->add_option("--min-voltage", o->minVoltage, "Lowest reliable voltage, mV");
@@ -118,20 +105,15 @@ void addArraysVerb(CLI::App& app, VerbAction& action)
             }
             Workbench wb;
             Document& doc = wb.document;
-            applySwitchingType(doc, o->switching, Edition::Standard);
+            if (std::optional<MsgId> problem = plannedCable(wb, *o)) {
+                std::cerr << "tesk: " << message(*problem, Language::English) << '\n';
+                return static_cast<int>(DataError);
+            }
             if (o->currentIndex >= static_cast<int>(doc.currentsTable.size())) {
                 std::cerr << "tesk: the current table has " << doc.currentsTable.size() << " entries\n";
                 return static_cast<int>(UsageError);
             }
             doc.defaultCurrentIndex = o->currentIndex;
-            doc.electrodeCount = o->electrodes;
-            doc.spacing = o->spacing;
-            doc.nonCableSourcesPerSide = o->ext;
-            CableOutcome out = createCableSet(wb);
-            if (out.message) {
-                std::cerr << "tesk: " << message(*out.message, Language::English) << '\n';
-                return static_cast<int>(DataError);
-            }
             ArrayGenerator g;
             g.restoreSelection(o->type, o->subtype);
             g.pageShown(generatorInputs(doc, o->resistivity, o->minVoltage, o->maxVoltage), doc.cableSet.empty());

@@ -160,6 +160,22 @@ void skipHeader(LineReader& in)
 // Values of an electrode line, without its comment.
 std::vector<double> electrodeValues(std::string_view line) { return SplitNumbers(line.substr(0, line.find('#'))); }
 
+// The stored fields of an electrode line; elev only when the line holds it.
+elecrec electrodeFrom(const std::vector<double>& v)
+{
+    elecrec e;
+    e.x = at(v, 0);
+    e.y = at(v, 1);
+    e.z = at(v, 2);
+    e.zImage = at(v, 3);
+    e.ind = std::round(at(v, 4));
+    e.groundRes = at(v, 5);
+    e.ext = std::lround(at(v, 6)) == 1 ? 1 : 0;
+    if (v.size() >= 8)
+        e.elev = v[7];
+    return e;
+}
+
 void skipProfiles(LineReader& in)
 {
     size_t profiles = in.count(2);
@@ -199,15 +215,7 @@ Document parseProject(std::string_view text, const std::string& path)
     for (elecrec& e : doc.cableSet) {
         std::string_view l = in.next();
         std::vector<double> v = electrodeValues(l);
-        e.x = at(v, 0);
-        e.y = at(v, 1);
-        e.z = at(v, 2);
-        e.zImage = at(v, 3);
-        e.ind = std::round(at(v, 4));
-        e.groundRes = at(v, 5);
-        e.ext = std::lround(at(v, 6)) == 1 ? 1 : 0;
-        if (v.size() >= 8)
-            e.elev = v[7];
+        e = electrodeFrom(v);
         if (v.size() >= 14)
             for (size_t k = 0; k < 6; ++k)
                 e.aux[k] = v[8 + k];
@@ -269,16 +277,8 @@ void addToProject(Document& doc, std::string_view text, double shift, const std:
             map[i] = static_cast<int>(found - merged.cableSet.begin());
             continue;
         }
-        elecrec e;
+        elecrec e = electrodeFrom(v);
         e.x = x;
-        e.y = at(v, 1);
-        e.z = at(v, 2);
-        e.zImage = at(v, 3);
-        e.ind = std::round(at(v, 4));
-        e.groundRes = at(v, 5);
-        e.ext = std::lround(at(v, 6)) == 1 ? 1 : 0;
-        if (v.size() >= 8)
-            e.elev = v[7];
         e.onProfile = 1;
         merged.cableSet.push_back(e);
         map[i] = static_cast<int>(merged.cableSet.size() - 1);
