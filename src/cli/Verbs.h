@@ -22,5 +22,7 @@ void addInfoVerbs(CLI::App& app, VerbAction& action);
 void addPlanVerb(CLI::App& app, VerbAction& action);
 /// "arrays": the array generator's levels, cells and quadruples.
 void addArraysVerb(CLI::App& app, VerbAction& action);
+/// "contour": a filled contour section of scattered points as SVG or PNG.
+void addContourVerb(CLI::App& app, VerbAction& action);
 
 } // namespace tesk::cli

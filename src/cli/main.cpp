@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     addInfoVerbs(app, action);
     addPlanVerb(app, action);
     addArraysVerb(app, action);
+    addContourVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

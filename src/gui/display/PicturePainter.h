@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+// Replays a section picture's primitives on a QPainter. Header-only so that the command-line
+// tool can render PNG with QtGui alone, without the widgets library.
+
+#include "core/display/SectionPicture.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QString>
+
+namespace tesk::gui {
+
+/// The Qt colour of a colour value (red in the low byte).
+inline QColor toQColor(ColourRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+
+/// Paints the items in order; the caller sets the painter's transform and clipping.
+inline void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items)
+{
+    for (const PictureItem& item : items) {
+        QPen pen = item.stroked ? QPen(toQColor(item.stroke), item.strokeWidth) : QPen(Qt::NoPen);
+        QBrush brush = item.filled ? QBrush(toQColor(item.fill)) : QBrush(Qt::NoBrush);
+        p.setPen(pen);
+        p.setBrush(brush);
+        switch (item.kind) {
+        case PictureItem::Kind::Polygons: {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (size_t i = 0; i + 1 < item.starts.size(); ++i) {
+                QPolygonF poly;
+                for (std::uint32_t k = item.starts[i]; k < item.starts[i + 1]; ++k)
+                    poly << QPointF(item.points[k].x, item.points[k].y);
+                path.addPolygon(poly);
+                path.closeSubpath();
+            }
+            p.drawPath(path);
+            break;
+        }
+        case PictureItem::Kind::Polyline: {
+            QPolygonF poly;
+            for (const PicturePoint& pt : item.points)
+                poly << QPointF(pt.x, pt.y);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(poly);
+            break;
+        }
+        case PictureItem::Kind::Rect:
+            p.drawRect(QRectF(QPointF(item.points[0].x, item.points[0].y), QPointF(item.points[1].x, item.points[1].y)));
+            break;
+        case PictureItem::Kind::Line:
+            p.drawLine(QPointF(item.points[0].x, item.points[0].y), QPointF(item.points[1].x, item.points[1].y));
+            break;
+        case PictureItem::Kind::Text: {
+            QFont font = p.font();
+            font.setPointSizeF(item.fontSize);
+            p.setFont(font);
+            p.setPen(toQColor(item.stroke));
+            const QString text = QString::fromUtf8(item.text.c_str());
+            const QFontMetricsF fm(font);
+            const double w = fm.horizontalAdvance(text);
+            const double dx = item.anchor == 0 ? 0.0 : item.anchor == 1 ? -w / 2 : -w;
+            p.save();
+            p.translate(item.points[0].x, item.points[0].y);
+            if (item.vertical)
+                p.rotate(-90);
+            p.drawText(QPointF(dx, (fm.ascent() - fm.descent()) / 2), text);
+            p.restore();
+            break;
+        }
+        case PictureItem::Kind::Circles:
+            for (const PicturePoint& pt : item.points)
+                p.drawEllipse(QPointF(pt.x, pt.y), item.radius, item.radius);
+            break;
+        }
+    }
+}
+
+/// Paints a whole picture (background first).
+inline void paintPicture(QPainter& p, const SectionPicture& picture)
+{
+    p.fillRect(QRectF(0, 0, picture.width, picture.height), toQColor(picture.background));
+    paintPictureItems(p, picture.items);
+}
+
+} // namespace tesk::gui
