@@ -183,6 +183,8 @@ public:
         span = xmax - xmin;
         grid = std::max(1, static_cast<int>(std::sqrt(n / 4.0)));
         hint.assign(static_cast<size_t>(grid) * grid, NoTriangle);
+        fanStamp.assign(n + 3, 0);
+        fanSlot.assign(n + 3, NoTriangle);
         addTriangle(n, n + 1, n + 2, NoTriangle);
         last = 0;
     }
@@ -259,13 +261,15 @@ public:
             }
         }
         // Link the fan around p: edge 1 (b, p) of one new triangle is edge 2 (p, a') of another with a' == b.
-        std::sort(created.begin(), created.end());
+        for (const auto& [a, slot] : created) {
+            fanStamp[a] = stamp;
+            fanSlot[a] = slot;
+        }
         for (const auto& [a, slot] : created) {
             const int b = tv[slot][1];
-            auto it = std::lower_bound(created.begin(), created.end(), std::make_pair(b, -1));
-            if (it != created.end() && it->first == b) {
-                tn[slot][1] = it->second;
-                tn[it->second][2] = slot;
+            if (fanStamp[b] == stamp) {
+                tn[slot][1] = fanSlot[b];
+                tn[fanSlot[b]][2] = slot;
             }
         }
         if (!created.empty()) {
@@ -451,6 +455,8 @@ private:
     std::vector<int> frontier;
     std::vector<Edge> boundary;
     std::vector<std::pair<int, int>> created;
+    std::vector<unsigned> fanStamp; // per node: stamp of the insertion whose new triangle starts there
+    std::vector<int> fanSlot;
     int last = 0;
     double xmin = 0.0;
     double span = 0.0;
