@@ -29,8 +29,10 @@ std::string SaveSettings(const ContourSettings& s)
     add(s.logScale);
     add(s.colourBarVisible);
     add(s.gridPointsVisible);
-    out += ' ' + CompactNumber(s.userMax, 5, true);
-    out += ' ' + CompactNumber(s.userMin, 5, true);
+    // An unset limit is written as the number itself so that loading recognises it.
+    auto limit = [](double v) { return isNoValue(v) ? std::string("123456789") : CompactNumber(v, 5, true); };
+    out += ' ' + limit(s.userMax);
+    out += ' ' + limit(s.userMin);
     return out;
 }
 

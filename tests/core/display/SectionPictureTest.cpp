@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/display/SectionPicture.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <set>
+
+using namespace tesk;
+
+namespace {
+
+void addField(PseudoSectionEngine& e)
+{
+    for (int l = 1; l <= 6; ++l)
+        for (int i = 0; i < 30; ++i)
+            e.AddNode(i + 0.5 * l, 0.7 * l, 50 + 40 * std::sin(i / 5.0) * std::cos(l / 3.0));
+}
+
+} // namespace
+
+TEST(SectionPicture, SvgHasBandsIsolinesAndColourBar)
+{
+    PseudoSectionEngine e;
+    e.settings().levels = 6;
+    addField(e);
+    e.Rebuild(true);
+    e.ComputeLevels();
+    SectionPictureOptions o;
+    o.title = "A & B <section>";
+    const SectionPicture pic = drawSection(e, o);
+    pugi::xml_document doc;
+    const std::string svg = writeSvg(pic);
+    ASSERT_TRUE(doc.load_string(svg.c_str())) << svg.substr(0, 200);
+    pugi::xml_node root = doc.child("svg");
+    ASSERT_TRUE(root);
+    EXPECT_STREQ(root.attribute("width").value(), "900");
+    size_t paths = 0, polylines = 0, circles = 0;
+    std::set<std::string> cellFills;
+    const ColourBarModel bar = colourBarModel(e.levels(), e.fillColours(), e.isolineColours(), 0, 0, 1, 1);
+    for (pugi::xml_node n : root.children()) {
+        const std::string name = n.name();
+        paths += name == "path";
+        polylines += name == "polyline";
+        if (name == "g")
+            circles += std::distance(n.children("circle").begin(), n.children("circle").end());
+        if (name == "rect" && std::string(n.attribute("width").value()) == "15" &&
+            std::string(n.attribute("fill").value()) != "none")
+            cellFills.insert(n.attribute("fill").value());
+    }
+    EXPECT_EQ(paths, 7u); // one path per band, every band present in this field
+    EXPECT_GT(polylines, 6u);
+    EXPECT_EQ(circles, e.nodes().size());
+    EXPECT_EQ(cellFills.size(), 7u); // N + 1 cells in distinct colours
+    EXPECT_EQ(bar.cells.size(), 7u);
+    EXPECT_NE(svg.find("A &amp; B &lt;section&gt;"), std::string::npos);
+}
+
+TEST(SectionPicture, AxisLabelsWithOffsetAndScale)
+{
+    EXPECT_EQ(axisLabelValue(5, 10, -2), -30.0);
+    EXPECT_EQ(axisLabelValue(5, 10, 2), 30.0);
+    const std::vector<AxisTick> ticks = axisTicks(0, 100, 5, 1000, 1);
+    ASSERT_EQ(ticks.size(), 6u);
+    EXPECT_EQ(ticks[1].value, 20.0);
+    EXPECT_EQ(ticks[1].text, "1020");
+    EXPECT_TRUE(axisTicks(5, 5, 5, 0, 1).empty());
+}
