@@ -167,10 +167,7 @@ public:
     {
         n = plane.nodeCount;
         const size_t expect = 2 * static_cast<size_t>(n) + 16;
-        tv.reserve(expect);
-        tn.reserve(expect);
-        tc.reserve(expect);
-        alive.reserve(expect);
+        T.reserve(expect);
         for (const TriNode& node : nodes)
             anyMasked = anyMasked || node.masked;
         // Hint grid over the extent (square in the test plane, both axes span the x range).
@@ -200,21 +197,21 @@ public:
         } else {
             int start = last;
             const int cell = cellOf(xp, yp);
-            if (hint[cell] != NoTriangle && alive[hint[cell]])
+            if (hint[cell] != NoTriangle && T[hint[cell]].alive)
                 start = hint[cell];
             const int t = locate(start, xp, yp);
             int seed = isBad(t, xp, yp) ? t : NoTriangle;
             for (int k = 0; k < 3 && seed == NoTriangle; ++k) {
-                const int a = tn[t][k];
-                if (a == NoTriangle || !alive[a])
+                const int a = T[t].nb[k];
+                if (a == NoTriangle || !T[a].alive)
                     continue;
                 if (isBad(a, xp, yp)) {
                     seed = a;
                     break;
                 }
                 for (int j = 0; j < 3 && seed == NoTriangle; ++j) {
-                    const int b = tn[a][j];
-                    if (b != NoTriangle && alive[b] && isBad(b, xp, yp))
+                    const int b = T[a].nb[j];
+                    if (b != NoTriangle && T[b].alive && isBad(b, xp, yp))
                         seed = b;
                 }
             }
@@ -225,7 +222,7 @@ public:
                 // Triangles on one horizontal line test a half plane: they can conflict far away.
                 compactHorizontal();
                 for (int h : horizontal)
-                    if (badStamp[h] != stamp && isBad(h, xp, yp))
+                    if (T[h].badStamp != stamp && isBad(h, xp, yp))
                         markBad(h);
                 grow(xp, yp);
             }
@@ -236,14 +233,14 @@ public:
         boundary.clear();
         for (int t : bad) {
             for (int k = 0; k < 3; ++k) {
-                const int o = tn[t][k];
-                if (o != NoTriangle && badStamp[o] == stamp)
+                const int o = T[t].nb[k];
+                if (o != NoTriangle && T[o].badStamp == stamp)
                     continue; // shared by two removed triangles: both copies go
-                boundary.push_back({tv[t][k], tv[t][(k + 1) % 3], o});
+                boundary.push_back({T[t].v[k], T[t].v[(k + 1) % 3], o});
             }
         }
         for (int t : bad) {
-            alive[t] = 0;
+            T[t].alive = false;
             freeSlots.push_back(t);
         }
         created.clear();
@@ -255,9 +252,9 @@ public:
                 created.push_back({e.a, slot});
             }
             if (e.outside != NoTriangle) {
-                const int m = edgeIn(tv[e.outside], e.a, e.b);
+                const int m = edgeIn(T[e.outside].v, e.a, e.b);
                 if (m >= 0)
-                    tn[e.outside][m] = slot;
+                    T[e.outside].nb[m] = slot;
             }
         }
         // Link the fan around p: edge 1 (b, p) of one new triangle is edge 2 (p, a') of another with a' == b.
@@ -266,10 +263,10 @@ public:
             fanSlot[a] = slot;
         }
         for (const auto& [a, slot] : created) {
-            const int b = tv[slot][1];
+            const int b = T[slot].v[1];
             if (fanStamp[b] == stamp) {
-                tn[slot][1] = fanSlot[b];
-                tn[fanSlot[b]][2] = slot;
+                T[slot].nb[1] = fanSlot[b];
+                T[fanSlot[b]].nb[2] = slot;
             }
         }
         if (!created.empty()) {
@@ -280,26 +277,26 @@ public:
 
     std::vector<Triangle> result() const
     {
-        std::vector<int> index(tv.size(), NoTriangle);
+        std::vector<int> index(T.size(), NoTriangle);
         std::vector<Triangle> out;
-        out.reserve(tv.size());
-        for (size_t t = 0; t < tv.size(); ++t) {
-            if (!alive[t] || tv[t][0] >= n || tv[t][1] >= n || tv[t][2] >= n)
+        out.reserve(T.size());
+        for (size_t t = 0; t < T.size(); ++t) {
+            if (!T[t].alive || T[t].v[0] >= n || T[t].v[1] >= n || T[t].v[2] >= n)
                 continue;
             index[t] = static_cast<int>(out.size());
             Triangle tri;
-            tri.v = tv[t];
+            tri.v = T[t].v;
             out.push_back(tri);
         }
-        for (size_t t = 0; t < tv.size(); ++t) {
+        for (size_t t = 0; t < T.size(); ++t) {
             if (index[t] == NoTriangle)
                 continue;
             Triangle& tri = out[index[t]];
             for (int k = 0; k < 3; ++k) {
-                const int o = tn[t][k];
+                const int o = T[t].nb[k];
                 if (o == NoTriangle || index[o] == NoTriangle)
                     continue;
-                const int m = edgeIn(tv[o], tri.v[k], tri.v[(k + 1) % 3]);
+                const int m = edgeIn(T[o].v, tri.v[k], tri.v[(k + 1) % 3]);
                 if (m < 0)
                     continue;
                 tri.nb[k] = index[o];
@@ -321,36 +318,32 @@ private:
             slot = freeSlots.back();
             freeSlots.pop_back();
         } else {
-            slot = static_cast<int>(tv.size());
-            tv.emplace_back();
-            tn.emplace_back();
-            tc.emplace_back();
-            alive.push_back(0);
-            badStamp.push_back(0);
-            seenStamp.push_back(0);
+            slot = static_cast<int>(T.size());
+            T.emplace_back();
         }
-        tv[slot] = {a, b, c};
-        tn[slot] = {outside, NoTriangle, NoTriangle};
-        tc[slot] = circumcircle(P.x[a], P.y[a], P.x[b], P.y[b], P.x[c], P.y[c]);
-        alive[slot] = 1;
-        if (tc[slot].kind == Circumcircle::HorizontalLine)
+        Slot& t = T[slot];
+        t.v = {a, b, c};
+        t.nb = {outside, NoTriangle, NoTriangle};
+        t.c = circumcircle(P.x[a], P.y[a], P.x[b], P.y[b], P.x[c], P.y[c]);
+        t.alive = true;
+        if (t.c.kind == Circumcircle::HorizontalLine)
             horizontal.push_back(slot);
         return slot;
     }
 
-    bool isBad(int t, double xp, double yp) const { return insideCircumcircle(tc[t], xp, yp); }
+    bool isBad(int t, double xp, double yp) const { return insideCircumcircle(T[t].c, xp, yp); }
 
     void markBad(int t)
     {
-        badStamp[t] = stamp;
-        seenStamp[t] = stamp;
+        T[t].badStamp = stamp;
+        T[t].seenStamp = stamp;
         bad.push_back(t);
     }
 
     void scanAll(double xp, double yp)
     {
-        for (size_t t = 0; t < tv.size(); ++t)
-            if (alive[t] && isBad(static_cast<int>(t), xp, yp))
+        for (size_t t = 0; t < T.size(); ++t)
+            if (T[t].alive && isBad(static_cast<int>(t), xp, yp))
                 markBad(static_cast<int>(t));
     }
 
@@ -364,12 +357,12 @@ private:
         for (size_t i = 0; i < frontier.size(); ++i) {
             const int t = frontier[i];
             for (int k = 0; k < 3; ++k) {
-                const int o = tn[t][k];
-                if (o == NoTriangle || seenStamp[o] == stamp || !alive[o])
+                const int o = T[t].nb[k];
+                if (o == NoTriangle || T[o].seenStamp == stamp || !T[o].alive)
                     continue;
-                seenStamp[o] = stamp;
+                T[o].seenStamp = stamp;
                 if (isBad(o, xp, yp)) {
-                    badStamp[o] = stamp;
+                    T[o].badStamp = stamp;
                     bad.push_back(o);
                     frontier.push_back(o);
                 } else if (isNear(o, xp, yp)) {
@@ -381,7 +374,7 @@ private:
 
     bool isNear(int t, double xp, double yp) const
     {
-        const Circumcircle& c = tc[t];
+        const Circumcircle& c = T[t].c;
         if (c.kind != Circumcircle::Circle)
             return true;
         const double dx = xp - c.xc;
@@ -392,7 +385,7 @@ private:
     void compactHorizontal()
     {
         std::erase_if(horizontal,
-                      [&](int h) { return !alive[h] || tc[h].kind != Circumcircle::HorizontalLine; });
+                      [&](int h) { return !T[h].alive || T[h].c.kind != Circumcircle::HorizontalLine; });
         if (horizontal.size() > 1) {
             std::sort(horizontal.begin(), horizontal.end());
             horizontal.erase(std::unique(horizontal.begin(), horizontal.end()), horizontal.end());
@@ -407,9 +400,9 @@ private:
     // Straight walk towards the point; gives up on degenerate triangles or after many steps.
     int locate(int t, double xp, double yp) const
     {
-        const size_t maxSteps = tv.size() + 16;
+        const size_t maxSteps = T.size() + 16;
         for (size_t step = 0; step < maxSteps; ++step) {
-            const auto& v = tv[t];
+            const auto& v = T[t].v;
             const double o = orient(v[0], v[1], P.x[v[2]], P.y[v[2]]);
             if (o == 0.0)
                 return t;
@@ -418,11 +411,11 @@ private:
                 const int k = static_cast<int>((kk + step) % 3);
                 const double s = orient(v[k], v[(k + 1) % 3], xp, yp);
                 if (o > 0 ? s < 0 : s > 0) {
-                    next = tn[t][k];
+                    next = T[t].nb[k];
                     break;
                 }
             }
-            if (next == NoTriangle || !alive[next])
+            if (next == NoTriangle || !T[next].alive)
                 return t;
             t = next;
         }
@@ -442,12 +435,16 @@ private:
     std::span<const TriNode> m_nodes;
     int n = 0;
     bool anyMasked = false;
-    std::vector<std::array<int, 3>> tv;
-    std::vector<std::array<int, 3>> tn;
-    std::vector<Circumcircle> tc;
-    std::vector<std::uint8_t> alive;
-    std::vector<unsigned> badStamp;
-    std::vector<unsigned> seenStamp;
+    // One record per slot keeps a triangle's corners, links and circle on the same cache lines.
+    struct Slot {
+        std::array<int, 3> v;
+        std::array<int, 3> nb;
+        Circumcircle c;
+        unsigned badStamp = 0;
+        unsigned seenStamp = 0;
+        bool alive = false;
+    };
+    std::vector<Slot> T;
     unsigned stamp = 0;
     std::vector<int> freeSlots;
     std::vector<int> horizontal;
