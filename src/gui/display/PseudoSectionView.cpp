@@ -1,0 +1,567 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "gui/display/PseudoSectionView.h"
+
+#include "gui/display/PicturePainter.h"
+#include "gui/display/PseudoSetupDialog.h"
+
+#include "core/display/ColourTable.h"
+#include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
+
+#include <QAction>
+#include <QCategoryAxis>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScatterSeries>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSvgGenerator>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace tesk::gui {
+
+namespace {
+
+QString settingsGroup(const QString& key)
+{
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QStringLiteral("Software/") + key + "_" + exe + "_colorbar";
+}
+
+} // namespace
+
+PseudoSectionView::PseudoSectionView(QWidget* parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("TPseudoSection2d"));
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    setBackgroundBrush(Qt::white);
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chart->setBackgroundVisible(false); // the contours are painted under the chart items
+    m_chart->setPlotAreaBackgroundVisible(false);
+    setChart(m_chart);
+    m_axisX = new QCategoryAxis;
+    m_axisY = new QCategoryAxis;
+    for (QCategoryAxis* axis : {m_axisX, m_axisY}) {
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        axis->setGridLineVisible(false);
+    }
+    m_axisY->setReverse(true); // depth grows downwards
+    m_axisX->setTitleText(QStringLiteral("X,m"));
+    m_axisY->setTitleText(QStringLiteral("sp,m"));
+    m_chart->addAxis(m_axisX, Qt::AlignBottom);
+    m_chart->addAxis(m_axisY, Qt::AlignLeft);
+    m_points = new QScatterSeries;
+    m_points->setMarkerSize(4);
+    m_points->setColor(Qt::black);
+    m_points->setBorderColor(Qt::black);
+    m_chart->addSeries(m_points);
+    m_points->attachAxis(m_axisX);
+    m_points->attachAxis(m_axisY);
+    connect(m_points, &QScatterSeries::hovered, this, [this](const QPointF& p, bool state) {
+        if (!state)
+            return;
+        // The overlay holds the nodes in order; the label of the nearest one is shown.
+        const auto& nodes = m_engine.nodes();
+        for (const dVertex3d& n : nodes)
+            if (std::fabs(n.xOrig - p.x()) < 1e-9 && std::fabs(n.yOrig - p.y()) < 1e-9) {
+                QToolTip::showText(QCursor::pos(), QString::fromStdString(n.label), this);
+                return;
+            }
+    });
+    if (QFileInfo::exists(QStringLiteral("attrib.ini"))) {
+        try {
+            m_engine.setColourTable(readAttribIni(readFileBytes("attrib.ini")), true);
+        } catch (const IoError&) {
+            m_engine.setColourTable({}, false);
+        }
+    }
+    m_rubber = new QRubberBand(QRubberBand::Rectangle, this);
+    buildMenu();
+    applyMargins();
+    updateAxes();
+}
+
+PseudoSectionView::~PseudoSectionView() = default;
+
+void PseudoSectionView::buildMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pseudoSectionMenu"));
+    auto add = [this](const QString& text, const char* name, auto slot, bool checkable = false) {
+        QAction* a = m_menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(checkable);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    m_logAction = add(tr("Log data scale"), "logDataScale", [this] { toggleLogScale(); }, true);
+    m_gridAction = add(tr("Display grid point"), "displayGridPoint", [this] {
+        m_engine.settings().gridPointsVisible = !m_engine.settings().gridPointsVisible;
+        m_points->setVisible(m_engine.settings().gridPointsVisible);
+        updateMenuChecks();
+    }, true);
+    m_barAction = add(tr("Display ColorBar"), "displayColorBar", [this] {
+        m_engine.settings().colourBarVisible = !m_engine.settings().colourBarVisible;
+        updateMenuChecks();
+        viewport()->update();
+    }, true);
+    add(tr("Setup"), "setup", [this] { setupDialog()->exec(); });
+    add(tr("Print preview"), "printPreview", [this] { printPreview(); });
+    add(tr("Save picture"), "savePicture", [this] { savePictureDialog(); });
+    add(tr("Save XYZ file"), "saveXyz", [this] { saveXyzDialog(); });
+    add(tr("Default"), "default", [this] { applyDefault(); });
+    updateMenuChecks();
+}
+
+void PseudoSectionView::updateMenuChecks()
+{
+    const ContourSettings& s = m_engine.settings();
+    m_logAction->setChecked(s.logScale);
+    m_gridAction->setChecked(s.gridPointsVisible);
+    m_barAction->setChecked(s.colourBarVisible);
+}
+
+void PseudoSectionView::showMessage(MsgId id)
+{
+    const QString text = QString::fromUtf8(message(id, m_language).data(), static_cast<int>(message(id, m_language).size()));
+    if (m_messageHandler)
+        m_messageHandler(text);
+    else
+        QMessageBox::warning(this, QStringLiteral("TeskProtocol"), text);
+}
+
+void PseudoSectionView::ClearNodes()
+{
+    m_engine.ClearNodes();
+    m_drawn = false;
+    invalidatePicture();
+}
+
+AddNodeResult PseudoSectionView::AddNode(double x, double y, double value, bool masked)
+{
+    const AddNodeResult r = m_engine.AddNode(x, y, value, masked);
+    if (r == AddNodeResult::LimitReached)
+        showMessage(MsgId::NodesExceeded);
+    return r;
+}
+
+void PseudoSectionView::Rebuild(bool retriangulate)
+{
+    m_engine.Rebuild(retriangulate);
+    refreshOverlay(retriangulate || m_points->count() == 0);
+    if (retriangulate)
+        m_zoomed = false;
+    updateAxes();
+    invalidatePicture();
+}
+
+void PseudoSectionView::ComputeLevels()
+{
+    m_engine.ComputeLevels();
+    invalidatePicture();
+}
+
+void PseudoSectionView::Draw()
+{
+    m_engine.applyAxisTransform();
+    m_drawn = true;
+    updateMenuChecks();
+    invalidatePicture();
+    viewport()->update();
+}
+
+void PseudoSectionView::applySettings()
+{
+    applyMargins();
+    m_points->setVisible(m_engine.settings().gridPointsVisible);
+    updateMenuChecks();
+    Rebuild(false);
+    ComputeLevels();
+    Draw();
+}
+
+void PseudoSectionView::refreshOverlay(bool refill)
+{
+    if (!refill)
+        return; // labels live in the engine's nodes and are read on hover
+    QList<QPointF> pts;
+    if (m_engine.nodes().size() >= 3)
+        for (const dVertex3d& n : m_engine.nodes())
+            pts.append(QPointF(n.xOrig, n.yOrig));
+    m_points->replace(pts);
+    m_points->setVisible(m_engine.settings().gridPointsVisible);
+}
+
+void PseudoSectionView::applyMargins()
+{
+    const ContourSettings& s = m_engine.settings();
+    m_chart->setMargins(QMargins(s.marginLeft, s.marginTop, s.marginRight, s.marginBottom));
+    invalidatePicture();
+}
+
+void PseudoSectionView::setTitles(const QString& title, const QString& xCaption, const QString& yCaption)
+{
+    m_chart->setTitle(title);
+    m_axisX->setTitleText(xCaption);
+    m_axisY->setTitleText(yCaption);
+}
+
+void PseudoSectionView::setAxisLabelTransform(Qt::Orientation axis, double offset, double scale)
+{
+    if (axis == Qt::Horizontal) {
+        m_xOffset = offset;
+        m_xScale = scale;
+    } else {
+        m_yOffset = offset;
+        m_yScale = scale;
+    }
+    updateAxes();
+}
+
+void PseudoSectionView::setHorizontalRange(double min, double max)
+{
+    m_fixedXMin = min;
+    m_fixedXMax = max;
+    m_zoomed = false;
+    updateAxes();
+    invalidatePicture();
+}
+
+void PseudoSectionView::updateAxes()
+{
+    if (!m_zoomed) {
+        const auto& nodes = m_engine.nodes();
+        double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+        if (!nodes.empty()) {
+            xmin = xmax = nodes[0].xOrig;
+            ymin = ymax = nodes[0].yOrig;
+            for (const dVertex3d& n : nodes) {
+                xmin = std::min(xmin, n.xOrig);
+                xmax = std::max(xmax, n.xOrig);
+                ymin = std::min(ymin, n.yOrig);
+                ymax = std::max(ymax, n.yOrig);
+            }
+        }
+        if (m_fixedXMax > m_fixedXMin) {
+            xmin = m_fixedXMin;
+            xmax = m_fixedXMax;
+        }
+        if (!(xmax > xmin))
+            xmax = xmin + 1;
+        if (!(ymax > ymin))
+            ymax = ymin + 1;
+        m_viewXMin = xmin;
+        m_viewXMax = xmax;
+        m_viewYMin = ymin;
+        m_viewYMax = ymax;
+    }
+    auto fill = [](QCategoryAxis* axis, double lo, double hi, int target, double offset, double scale) {
+        for (const QString& label : axis->categoriesLabels())
+            axis->remove(label);
+        axis->setStartValue(lo);
+        axis->setRange(lo, hi);
+        for (const AxisTick& t : axisTicks(lo, hi, target, offset, scale))
+            if (t.value > lo)
+                axis->append(QString::fromStdString(t.text), t.value);
+        axis->setRange(lo, hi);
+    };
+    fill(m_axisX, m_viewXMin, m_viewXMax, 8, m_xOffset, m_xScale);
+    fill(m_axisY, m_viewYMin, m_viewYMax, 5, m_yOffset, m_yScale);
+}
+
+void PseudoSectionView::invalidatePicture()
+{
+    m_picture.clear();
+    m_pictureRect = QRectF();
+    viewport()->update();
+}
+
+QRectF PseudoSectionView::plotRect() const
+{
+    const QRectF scene = m_chart->mapToScene(m_chart->plotArea()).boundingRect();
+    return QRectF(mapFromScene(scene.topLeft()), mapFromScene(scene.bottomRight()));
+}
+
+ColourBarModel PseudoSectionView::colourBar() const
+{
+    const QRectF plot = plotRect();
+    QFont font(QStringLiteral("Small fonts"));
+    font.setPointSizeF(7);
+    const double h = QFontMetricsF(font).height();
+    return colourBarModel(m_engine.levels(), m_engine.fillColours(), m_engine.isolineColours(), plot.right(),
+                          plot.top(), plot.bottom(), h);
+}
+
+void PseudoSectionView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawBackground(painter, rect);
+    if (!m_drawn || !m_engine.canDraw())
+        return;
+    const QRectF plot = m_chart->mapToScene(m_chart->plotArea()).boundingRect();
+    if (m_picture.empty() || m_pictureRect != plot) {
+        // The picture covers the node extent, stretched into its place under the axes.
+        const NodeExtent& e = m_engine.extent();
+        const QPointF a = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmin, e.ymin), m_points));
+        const QPointF b = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmax, e.ymax), m_points));
+        m_picture.clear();
+        appendContours(m_engine, extentMapping(e, a.x(), a.y(), b.x(), b.y()), m_picture);
+        m_pictureRect = plot;
+    }
+    painter->save();
+    painter->setClipRect(plot);
+    paintPictureItems(*painter, m_picture);
+    painter->restore();
+}
+
+void PseudoSectionView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QChartView::drawForeground(painter, rect);
+    if (!m_drawn || !m_engine.settings().colourBarVisible || m_engine.nodes().size() < 2 || !m_engine.canDraw())
+        return;
+    // drawForeground paints in scene coordinates; the bar is laid out in widget pixels.
+    ColourBarModel bar = colourBar();
+    const QPointF shift = mapToScene(QPoint(0, 0));
+    bar.left += shift.x();
+    bar.right += shift.x();
+    bar.labelX += shift.x();
+    bar.top += shift.y();
+    bar.bottom += shift.y();
+    for (auto& c : bar.cells) {
+        c.top += shift.y();
+        c.bottom += shift.y();
+    }
+    for (auto& t : bar.ticks)
+        t.y += shift.y();
+    std::vector<PictureItem> items;
+    appendColourBar(bar, items);
+    painter->save();
+    QFont font(QStringLiteral("Small fonts"));
+    font.setPointSizeF(7);
+    painter->setFont(font);
+    paintPictureItems(*painter, items);
+    painter->restore();
+}
+
+void PseudoSectionView::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    invalidatePicture();
+}
+
+void PseudoSectionView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && plotRect().contains(event->position())) {
+        m_pressPos = event->position().toPoint();
+        m_dragging = true;
+        m_rubber->setGeometry(QRect(m_pressPos, QSize()));
+        m_rubber->show();
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void PseudoSectionView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF v = m_chart->mapToValue(m_chart->mapFromScene(mapToScene(event->position().toPoint())), m_points);
+    emit cursorMoved(axisLabelValue(v.x(), m_xOffset, m_xScale), v.y());
+    if (m_dragging)
+        m_rubber->setGeometry(QRect(m_pressPos, event->position().toPoint()).normalized());
+    QChartView::mouseMoveEvent(event);
+}
+
+void PseudoSectionView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        QChartView::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    m_rubber->hide();
+    const QPoint end = event->position().toPoint();
+    if ((end - m_pressPos).manhattanLength() < 5)
+        return;
+    auto value = [this](QPoint p) { return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(p)), m_points); };
+    const QRectF rect = QRectF(value(m_pressPos), value(end)).normalized();
+    if (m_zoomHook && m_zoomHook(rect, event->modifiers()))
+        return;
+    if (end.x() < m_pressPos.x()) {
+        m_zoomed = false; // a rectangle drawn leftwards undoes the zoom
+    } else {
+        m_zoomed = true;
+        m_viewXMin = rect.left();
+        m_viewXMax = rect.right();
+        m_viewYMin = rect.top();
+        m_viewYMax = rect.bottom();
+    }
+    updateAxes();
+    invalidatePicture();
+}
+
+void PseudoSectionView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!plotRect().contains(event->position()) && m_engine.settings().colourBarVisible) {
+        updateMenuChecks();
+        m_menu->exec(event->globalPosition().toPoint());
+        return;
+    }
+    QChartView::mouseDoubleClickEvent(event);
+}
+
+void PseudoSectionView::toggleLogScale()
+{
+    const bool before = m_engine.settings().logScale;
+    m_engine.Rebuild(false);
+    m_engine.setLogScale(!before);
+    updateMenuChecks();
+    if (m_engine.settings().logScale != before) {
+        Rebuild(false);
+        ComputeLevels();
+        Draw();
+    }
+}
+
+PseudoSetupDialog* PseudoSectionView::setupDialog()
+{
+    if (!m_setup)
+        m_setup = new PseudoSetupDialog(this);
+    m_setup->fillFromView();
+    return m_setup;
+}
+
+bool PseudoSectionView::savePicture(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("png"))
+        return grab().save(path, "PNG");
+    if (ext == QLatin1String("svg")) {
+        QSvgGenerator gen;
+        gen.setFileName(path);
+        gen.setSize(size());
+        gen.setViewBox(rect());
+        gen.setTitle(m_chart->title());
+        QPainter painter;
+        if (!painter.begin(&gen))
+            return false;
+        QWidget::render(&painter);
+        return painter.end();
+    }
+    if (ext == QLatin1String("pdf")) {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QSizeF(width(), height()), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        QWidget::render(&painter);
+        return painter.end();
+    }
+    return false;
+}
+
+bool PseudoSectionView::saveXyz(const QString& path)
+{
+    QString target = path;
+    if (QFileInfo(target).suffix().toLower() != QLatin1String("dat"))
+        target = QFileInfo(target).path() + "/" + QFileInfo(target).completeBaseName() + ".dat";
+    try {
+        writeFileAtomically(target.toStdString(), m_engine.xyzText());
+    } catch (const IoError& e) {
+        QMessageBox::critical(this, QStringLiteral("TeskProtocol"), QString::fromStdString(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void PseudoSectionView::printPreview()
+{
+    QPrintPreviewDialog dialog(this);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+        QPainter painter(printer);
+        const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+        const double f = std::min(page.width() / width(), page.height() / height());
+        painter.scale(f, f);
+        QWidget::render(&painter);
+    });
+    dialog.exec();
+}
+
+void PseudoSectionView::savePictureDialog()
+{
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save picture"), QString(),
+                                                      tr("SVG files (*.svg);;PNG files (*.png);;PDF files (*.pdf)"),
+                                                      &filter);
+    if (path.isEmpty())
+        return;
+    QString target = path;
+    const QString ext = filter.contains("png") ? "png" : filter.contains("pdf") ? "pdf" : "svg";
+    if (QFileInfo(target).suffix().toLower() != ext)
+        target += "." + ext;
+    if (!savePicture(target))
+        QMessageBox::critical(this, QStringLiteral("TeskProtocol"), target);
+}
+
+void PseudoSectionView::saveXyzDialog()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save XYZ file"), QString(), tr("XYZ files (*.dat)"));
+    if (!path.isEmpty())
+        saveXyz(path);
+}
+
+void PseudoSectionView::applyDefault()
+{
+    if (m_defaultSettings.isEmpty())
+        return;
+    if (tesk::LoadSettings(m_defaultSettings.toStdString(), m_engine.settings()))
+        applySettings();
+}
+
+QString PseudoSectionView::settingsFile()
+{
+    QString dir = qEnvironmentVariable("TESK_SETTINGS_DIR");
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return dir + QStringLiteral("/colorbar.ini");
+}
+
+void PseudoSectionView::LoadSettings(const QString& key)
+{
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    store.beginGroup(settingsGroup(key));
+    const QString text = store.value(QStringLiteral("params")).toString();
+    const int limit = store.value(QStringLiteral("nodeLimit"), m_engine.settings().nodeLimit).toInt();
+    store.endGroup();
+    m_engine.settings().nodeLimit = std::max(3, limit);
+    if (tesk::LoadSettings(text.toStdString(), m_engine.settings())) {
+        applyMargins();
+        m_points->setVisible(m_engine.settings().gridPointsVisible);
+        updateMenuChecks();
+        ComputeLevels();
+    }
+}
+
+void PseudoSectionView::SaveSettings(const QString& key) const
+{
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    store.beginGroup(settingsGroup(key));
+    store.setValue(QStringLiteral("params"), QString::fromStdString(tesk::SaveSettings(m_engine.settings())));
+    store.setValue(QStringLiteral("nodeLimit"), m_engine.settings().nodeLimit);
+    store.endGroup();
+    store.sync();
+}
+
+} // namespace tesk::gui

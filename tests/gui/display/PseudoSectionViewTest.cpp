@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "gui/display/PseudoSectionView.h"
+#include "gui/display/PseudoSetupDialog.h"
+
+#include "core/display/XyzFile.h"
+#include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tesk;
+using tesk::gui::PseudoSectionView;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char arg0[] = "PseudoSectionViewTest";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+// A section of 8 levels over 40 positions with a smooth positive field.
+void fillSection(PseudoSectionView& v, double shift = 0.0)
+{
+    v.ClearNodes();
+    for (int l = 1; l <= 8; ++l)
+        for (int i = 0; i < 40; ++i)
+            v.AddNode(i + 0.5 * l, 0.8 * l, 60 + shift + 50 * std::sin(i / 6.0) * std::cos(l / 4.0));
+    v.Rebuild(true);
+    v.ComputeLevels();
+    v.Draw();
+}
+
+QRgb pixelOf(ColourRef c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
+
+// The colour bar's cells as painted: the colour at the middle of each cell, band 0 first.
+std::vector<QRgb> paintedCells(PseudoSectionView& v)
+{
+    const QImage img = v.grab().toImage();
+    std::vector<QRgb> out;
+    for (const ColourBarCell& c : v.colourBar().cells)
+        out.push_back(img.pixel(static_cast<int>(v.colourBar().left + 7), static_cast<int>((c.top + c.bottom) / 2)) &
+                      0xFFFFFF);
+    return out;
+}
+
+} // namespace
+
+TEST(PseudoSectionView, RendersSectionAndColourBarOfNPlusOneCells)
+{
+    app();
+    PseudoSectionView v;
+    EXPECT_EQ(v.objectName(), "TPseudoSection2d");
+    v.resize(900, 420);
+    v.show();
+    v.engine().settings().levels = 6;
+    fillSection(v);
+    QCoreApplication::processEvents();
+    const QImage img = v.grab().toImage();
+    const QRect plot = v.plotRect().toRect();
+    ASSERT_GT(plot.width(), 100);
+    int coloured = 0, total = 0;
+    for (int y = plot.top() + 2; y < plot.bottom() - 2; y += 3)
+        for (int x = plot.left() + 2; x < plot.right() - 2; x += 3) {
+            ++total;
+            const QColor c = img.pixelColor(x, y);
+            coloured += !(c.red() > 245 && c.green() > 245 && c.blue() > 245);
+        }
+    EXPECT_GT(coloured, total / 2) << "the section is not painted";
+
+    const std::vector<QRgb> cells = paintedCells(v);
+    ASSERT_EQ(cells.size(), 7u);
+    for (size_t k = 0; k < cells.size(); ++k)
+        EXPECT_EQ(cells[k], pixelOf(v.engine().fillColours()[k]) & 0xFFFFFF) << "cell " << k;
+    EXPECT_EQ(cells.back(), pixelOf(colour::Red) & 0xFFFFFF); // highest band on top
+    EXPECT_GT(v.colourBar().cells.front().top, v.colourBar().cells.back().top);
+
+    // Hiding the colour bar leaves the margin white.
+    v.popupMenu()->findChild<QAction*>("displayColorBar")->trigger();
+    const QImage hidden = v.grab().toImage();
+    const ColourBarCell& mid = v.colourBar().cells[3];
+    EXPECT_EQ(hidden.pixel(static_cast<int>(v.colourBar().left + 7), static_cast<int>((mid.top + mid.bottom) / 2)) &
+                  0xFFFFFF,
+              0xFFFFFFu);
+}
+
+TEST(PseudoSectionView, SetupApplyChangesLevelsAndLimits)
+{
+    app();
+    PseudoSectionView v;
+    v.resize(900, 420);
+    v.show();
+    fillSection(v);
+    gui::PseudoSetupDialog* dlg = v.setupDialog();
+    EXPECT_EQ(dlg->objectName(), "TPseudosetupForm");
+    EXPECT_EQ(dlg->windowTitle(), "Contour-section setup");
+    EXPECT_EQ(dlg->findChild<QSpinBox*>("numLevels")->value(), 15);
+    dlg->findChild<QSpinBox*>("numLevels")->setValue(4);
+    dlg->findChild<QSpinBox*>("rightMargin")->setValue(90);
+    dlg->setButtonColour("maxContour", rgbColour(0, 200, 200));
+    dlg->findChild<QCheckBox*>("userLimits")->setChecked(true);
+    dlg->findChild<QLineEdit*>("userMinimum")->setText("20");
+    dlg->findChild<QLineEdit*>("userMaximum")->setText("120");
+    dlg->findChild<QPushButton*>("apply")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.engine().levels(), (std::vector<double>{40, 60, 80, 100}));
+    EXPECT_EQ(v.engine().settings().marginRight, 90);
+    const std::vector<QRgb> cells = paintedCells(v);
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(cells.back(), qRgb(0, 200, 200) & 0xFFFFFF);
+    // A field that does not parse gives NoValue, which turns the user limits off.
+    dlg->findChild<QLineEdit*>("userMinimum")->setText("abc");
+    dlg->findChild<QPushButton*>("apply")->click();
+    EXPECT_EQ(dlg->findChild<QLineEdit*>("userMinimum")->text().toStdString(),
+              CompactNumber(v.engine().dataMin(), 0, true));
+}
+
+TEST(PseudoSectionView, LogScaleMenuIsRefusedForValuesAtOrBelowZero)
+{
+    app();
+    PseudoSectionView v;
+    fillSection(v, -60.0); // values go below 0
+    QAction* log = v.popupMenu()->findChild<QAction*>("logDataScale");
+    ASSERT_TRUE(log);
+    log->trigger();
+    EXPECT_FALSE(v.engine().settings().logScale);
+    EXPECT_FALSE(log->isChecked());
+    fillSection(v, 0.0); // 10 ... 110
+    log->trigger();
+    EXPECT_TRUE(v.engine().settings().logScale);
+    const auto& L = v.engine().levels();
+    ASSERT_GE(L.size(), 3u);
+    EXPECT_GT(L[2] - L[1], L[1] - L[0]); // logarithmic spacing
+}
+
+TEST(PseudoSectionView, SettingsKeptPerUserUnderTheKey)
+{
+    app();
+    QTemporaryDir dir;
+    qputenv("TESK_SETTINGS_DIR", dir.path().toUtf8());
+    {
+        PseudoSectionView v;
+        v.engine().settings().levels = 9;
+        v.engine().settings().marginLeft = 33;
+        v.engine().settings().gridPointsVisible = false;
+        v.engine().settings().nodeLimit = 5000;
+        v.SaveSettings("ps1");
+    }
+    EXPECT_TRUE(PseudoSectionView::settingsFile().startsWith(dir.path()));
+    QFile f(PseudoSectionView::settingsFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString ini = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(ini.contains("ps1_")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("_colorbar")) << ini.toStdString();
+    PseudoSectionView w;
+    w.LoadSettings("ps1");
+    EXPECT_EQ(w.engine().settings().levels, 9);
+    EXPECT_EQ(w.engine().settings().marginLeft, 33);
+    EXPECT_FALSE(w.engine().settings().gridPointsVisible);
+    EXPECT_EQ(w.engine().settings().nodeLimit, 5000);
+    PseudoSectionView other;
+    other.LoadSettings("ps2"); // another key: defaults
+    EXPECT_EQ(other.engine().settings().levels, 15);
+    qunsetenv("TESK_SETTINGS_DIR");
+}
+
+TEST(PseudoSectionView, SavesPicturesAndXyz)
+{
+    app();
+    QTemporaryDir dir;
+    PseudoSectionView v;
+    v.resize(700, 350);
+    fillSection(v);
+    const QString svg = dir.filePath("s.svg");
+    ASSERT_TRUE(v.savePicture(svg));
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    int elements = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        elements += xml.isStartElement();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(elements, 50);
+    EXPECT_TRUE(v.savePicture(dir.filePath("s.png")));
+    EXPECT_TRUE(v.savePicture(dir.filePath("s.pdf")));
+    EXPECT_GT(QFileInfo(dir.filePath("s.png")).size(), 1000);
+    EXPECT_GT(QFileInfo(dir.filePath("s.pdf")).size(), 1000);
+    EXPECT_FALSE(v.savePicture(dir.filePath("s.bmpx")));
+    ASSERT_TRUE(v.saveXyz(dir.filePath("nodes.txt")));
+    const auto pts = readXyzPoints(readFileBytes(dir.filePath("nodes.dat").toStdString()));
+    EXPECT_EQ(pts.size(), v.engine().nodes().size());
+}
+
+TEST(PseudoSectionView, NodeLimitMessageZoomHookAndCursor)
+{
+    app();
+    PseudoSectionView v;
+    QStringList messages;
+    v.setMessageHandler([&](const QString& m) { messages << m; });
+    v.engine().settings().nodeLimit = 5;
+    for (int i = 0; i < 7; ++i)
+        v.AddNode(i, i % 2, i);
+    EXPECT_EQ(messages, QStringList{"The number of nodes is exceed maximal value"});
+    EXPECT_EQ(v.engine().nodes().size(), 5u);
+
+    v.engine().settings().nodeLimit = 200000;
+    v.resize(900, 420);
+    v.show();
+    fillSection(v);
+    v.setAxisLabelTransform(Qt::Horizontal, 100.0, 1.0);
+    QCoreApplication::processEvents();
+    QRectF seen;
+    v.setZoomHook([&](const QRectF& r, Qt::KeyboardModifiers mods) {
+        seen = r;
+        return mods.testFlag(Qt::AltModifier);
+    });
+    double cx = 0;
+    QObject::connect(&v, &PseudoSectionView::cursorMoved, [&](double x, double) { cx = x; });
+    const QRectF plot = v.plotRect();
+    const QPointF a = plot.topLeft() + QPointF(plot.width() * 0.25, plot.height() * 0.25);
+    const QPointF b = plot.topLeft() + QPointF(plot.width() * 0.5, plot.height() * 0.75);
+    QMouseEvent press(QEvent::MouseButtonPress, a, v.viewport()->mapToGlobal(a), Qt::LeftButton, Qt::LeftButton,
+                      Qt::AltModifier);
+    QMouseEvent move(QEvent::MouseMove, b, v.viewport()->mapToGlobal(b), Qt::NoButton, Qt::LeftButton,
+                     Qt::AltModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, b, v.viewport()->mapToGlobal(b), Qt::LeftButton, Qt::NoButton,
+                        Qt::AltModifier);
+    QCoreApplication::sendEvent(v.viewport(), &press);
+    QCoreApplication::sendEvent(v.viewport(), &move);
+    QCoreApplication::sendEvent(v.viewport(), &release);
+    // The nodes span x 0.5 ... 43, depth 0.8 ... 6.4: a quarter of the way and half of it.
+    const double x0 = 0.5 + 0.25 * 42.5, x1 = 0.5 + 0.5 * 42.5;
+    EXPECT_NEAR(seen.left(), x0, 0.5);
+    EXPECT_NEAR(seen.right(), x1, 0.5);
+    EXPECT_NEAR(seen.top(), 0.8 + 0.25 * 5.6, 0.2);
+    EXPECT_NEAR(cx, x1 + 100.0, 0.5); // cursor x carries the label offset
+}
