@@ -33,8 +33,9 @@ QApplication& app()
     static int argc = 1;
     static char arg0[] = "PseudoSectionViewTest";
     static char* argv[] = {arg0, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: tearing it down in the exit handlers would run after Qt's own statics.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 // A section of 8 levels over 40 positions with a smooth positive field.
