@@ -2,6 +2,68 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>tesk::gui::ArraysPage</name>
+    <message>
+        <source>Save protocol</source>
+        <translation>Сохранить протокол</translation>
+    </message>
+    <message>
+        <source>Save the generated arrays as a protocol file</source>
+        <translation>Сохранить созданные установки в файл протокола</translation>
+    </message>
+    <message>
+        <source>Array type</source>
+        <translation>Тип установки</translation>
+    </message>
+    <message>
+        <source>Subtype</source>
+        <translation>Подтип</translation>
+    </message>
+    <message>
+        <source>protocol files (*.txt)</source>
+        <translation>файлы протоколов (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::CablePage</name>
+    <message>
+        <source>Create automatically</source>
+        <translation>Создать автоматически</translation>
+    </message>
+    <message>
+        <source>Create cable set automatic</source>
+        <translation>Создать косу автоматически</translation>
+    </message>
+    <message>
+        <source>Survey type</source>
+        <translation>Тип съёмки</translation>
+    </message>
+    <message>
+        <source>Electrodes number</source>
+        <translation>Число электродов</translation>
+    </message>
+    <message>
+        <source>Spacing, m</source>
+        <translation>Шаг, м</translation>
+    </message>
+    <message>
+        <source>Non cable sources number/2</source>
+        <translation>Число некоммутируемых питающих/2</translation>
+    </message>
+    <message>
+        <source>Shift of cable, (in el)</source>
+        <translation>Сдвиг косы, (в эл.)</translation>
+    </message>
+    <message>
+        <source>Create automatic</source>
+        <translation>Создать автоматически</translation>
+    </message>
+    <message>
+        <source>Set profile</source>
+        <translation>Задать профиль</translation>
+    </message>
+</context>
+<context>
     <name>tesk::gui::MainWindow</name>
     <message>
         <source>File</source>
@@ -58,6 +120,165 @@
     <message>
         <source>Check for updates</source>
         <translation>Проверить обновления</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::ProfileSelector</name>
+    <message>
+        <source>Active profile</source>
+        <translation>Активный профиль</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::PseudoSectionView</name>
+    <message>
+        <source>Log data scale</source>
+        <translation>Логарифмическая шкала</translation>
+    </message>
+    <message>
+        <source>Display grid point</source>
+        <translation>Показать точки</translation>
+    </message>
+    <message>
+        <source>Display ColorBar</source>
+        <translation>Показать шкалу цветов</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Настройка</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>Предварительный просмотр</translation>
+    </message>
+    <message>
+        <source>Save picture</source>
+        <translation>Сохранить рисунок</translation>
+    </message>
+    <message>
+        <source>Save XYZ file</source>
+        <translation>Сохранить файл XYZ</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>SVG files (*.svg);;PNG files (*.png);;PDF files (*.pdf)</source>
+        <translation>Файлы SVG (*.svg);;Файлы PNG (*.png);;Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>XYZ files (*.dat)</source>
+        <translation>Файлы XYZ (*.dat)</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::PseudoSetupDialog</name>
+    <message>
+        <source>Contour-section setup</source>
+        <translation>Настройка изолиний разреза</translation>
+    </message>
+    <message>
+        <source>Box margins (pixels)</source>
+        <translation>Поля (пиксели)</translation>
+    </message>
+    <message>
+        <source>  Left margin</source>
+        <translation>  Левое поле</translation>
+    </message>
+    <message>
+        <source>  Top margin</source>
+        <translation>  Верхнее поле</translation>
+    </message>
+    <message>
+        <source>  Right margin</source>
+        <translation>  Правое поле</translation>
+    </message>
+    <message>
+        <source>  Bottom margin</source>
+        <translation>  Нижнее поле</translation>
+    </message>
+    <message>
+        <source>Fill&amp;&amp;Line colors (Gradient) </source>
+        <translation>Цвета заливки и линий (градиент) </translation>
+    </message>
+    <message>
+        <source>  Num levels</source>
+        <translation>  Число уровней</translation>
+    </message>
+    <message>
+        <source>  Min isoline</source>
+        <translation>  Мин. изолиния</translation>
+    </message>
+    <message>
+        <source>  Max isoline</source>
+        <translation>  Макс. изолиния</translation>
+    </message>
+    <message>
+        <source>  Isolines</source>
+        <translation>  Изолинии</translation>
+    </message>
+    <message>
+        <source>This turns on or off the contour <byte value="xd" />
+lines on a color contour image.</source>
+        <translation>Включает и выключает изолинии <byte value="xd" />
+на цветном разрезе.</translation>
+    </message>
+    <message>
+        <source>  Min contour</source>
+        <translation>  Мин. контур</translation>
+    </message>
+    <message>
+        <source>  1/3 contour</source>
+        <translation>  Контур 1/3</translation>
+    </message>
+    <message>
+        <source>  2/3 contour</source>
+        <translation>  Контур 2/3</translation>
+    </message>
+    <message>
+        <source>  Max contour</source>
+        <translation>  Макс. контур</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Шрифт</translation>
+    </message>
+    <message>
+        <source>User data limits</source>
+        <translation>Пределы данных</translation>
+    </message>
+    <message>
+        <source>  User limits</source>
+        <translation>  Свои пределы</translation>
+    </message>
+    <message>
+        <source>  Minimum</source>
+        <translation>  Минимум</translation>
+    </message>
+    <message>
+        <source>  Maximum</source>
+        <translation>  Максимум</translation>
+    </message>
+    <message>
+        <source>Level file...</source>
+        <translation>Файл уровней...</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Level file</source>
+        <translation>Файл уровней</translation>
+    </message>
+    <message>
+        <source>Level Files (*.lvl)</source>
+        <translation>Файлы уровней (*.lvl)</translation>
     </message>
 </context>
 <context>
@@ -161,52 +382,6 @@
     <message>
         <source>Select datum with</source>
         <translation>Отбраковка измерений</translation>
-    </message>
-</context>
-<context>
-    <name>tesk::gui::CablePage</name>
-    <message>
-        <source>Survey type</source>
-        <translation>Тип съёмки</translation>
-    </message>
-    <message>
-        <source>Electrodes number</source>
-        <translation>Число электродов</translation>
-    </message>
-    <message>
-        <source>Spacing, m</source>
-        <translation>Шаг, м</translation>
-    </message>
-    <message>
-        <source>Non cable sources number/2</source>
-        <translation>Число некоммутируемых питающих/2</translation>
-    </message>
-    <message>
-        <source>Shift of cable, (in el)</source>
-        <translation>Сдвиг косы, (в эл.)</translation>
-    </message>
-    <message>
-        <source>Create automatically</source>
-        <translation>Создать автоматически</translation>
-    </message>
-    <message>
-        <source>Create cable set automatic</source>
-        <translation>Создать косу автоматически</translation>
-    </message>
-    <message>
-        <source>Create automatic</source>
-        <translation>Создать автоматически</translation>
-    </message>
-    <message>
-        <source>Set profile</source>
-        <translation>Задать профиль</translation>
-    </message>
-</context>
-<context>
-    <name>tesk::gui::ProfileSelector</name>
-    <message>
-        <source>Active profile</source>
-        <translation>Активный профиль</translation>
     </message>
 </context>
 </TS>
