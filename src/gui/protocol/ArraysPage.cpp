@@ -139,12 +139,7 @@ ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(w
     };
     m_dialogs.error = [this](const QString& text) { QMessageBox::critical(this, tr("Save protocol"), text); };
 
-    m_updating = true;
-    m_typeBox->setCurrentIndex(m_generator.type());
-    fillSubtypes();
-    m_subtypeBox->setCurrentIndex(m_generator.subtype());
-    m_picture->setPixmap(arrayPicture(m_generator.type()));
-    m_updating = false;
+    showSelection();
 
     connect(m_typeBox, &QComboBox::currentIndexChanged, this, &ArraysPage::onTypeChanged);
     connect(m_subtypeBox, &QComboBox::currentIndexChanged, this, &ArraysPage::onSubtypeChanged);
@@ -157,6 +152,16 @@ ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(w
 }
 
 ArraysPage::~ArraysPage() = default;
+
+void ArraysPage::showSelection()
+{
+    m_updating = true;
+    m_typeBox->setCurrentIndex(m_generator.type());
+    fillSubtypes();
+    m_subtypeBox->setCurrentIndex(m_generator.subtype());
+    m_picture->setPixmap(arrayPicture(m_generator.type()));
+    m_updating = false;
+}
 
 void ArraysPage::setDialogs(ArraysDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
@@ -179,12 +184,7 @@ void ArraysPage::refresh()
     if (m_wb.document.cableSet.empty())
         return;
     m_generator.pageShown(inputsOf(m_wb), false);
-    m_updating = true;
-    m_typeBox->setCurrentIndex(m_generator.type());
-    fillSubtypes();
-    m_subtypeBox->setCurrentIndex(m_generator.subtype());
-    m_picture->setPixmap(arrayPicture(m_generator.type()));
-    m_updating = false;
+    showSelection();
     storeSelection();
     fillGrid();
     drawScheme();

@@ -67,6 +67,8 @@ private:
     void onItemChanged(QTableWidgetItem* item);
     void onCurrentCellChanged(int row, int column);
     void fillSubtypes();
+    /// Type and subtype boxes and the picture follow the generator, without regenerating.
+    void showSelection();
     void fillGrid();
     void drawScheme();
     void storeSelection();
