@@ -16,16 +16,9 @@ mkdir -p demo
 if [ -d "$REAL/res2dinv" ]; then
   "$TESK" convert "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" demo/dipole-dipole-field-data.qpx
   "$TESK" info "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" > demo/dipole-dipole-field-data-info.txt
-  # Apparent resistivity at plot x and pseudo-depth (columns 14, 17, 10) as a contoured pseudo-section.
-  "$TESK" dump --json demo/dipole-dipole-field-data.qpx | python3 -c '
-import json, sys
-for r in json.load(sys.stdin)["rows"]:
-    if r[10] != 123456789 and r[14] != 123456789:
-        print(r[14], r[17], r[10])' > demo/dipole-dipole-field-data.xyz
-  "$TESK" contour demo/dipole-dipole-field-data.xyz --log --levels 12 --title "Apparent resistivity, ohm m" \
-    -o demo/dipole-dipole-pseudosection.svg
-  "$TESK" contour demo/dipole-dipole-field-data.xyz --log --levels 12 --title "Apparent resistivity, ohm m" \
-    -o demo/dipole-dipole-pseudosection.png
+  "$TESK" render "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" --parameter 1 -o demo/dipole-dipole-pseudosection.svg
+  "$TESK" render "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" --parameter 1 -o demo/dipole-dipole-pseudosection.png
+  "$TESK" render "$REAL/res2dinv/geoelectrics_p2_Wenner_SSW-NNE.dat" --parameter 4 -o demo/wenner-chargeability.png
 fi
 echo "Demo files written to demo/:"
 ls -l demo

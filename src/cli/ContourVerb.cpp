@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
+#include "cli/PictureOutput.h"
 #include "cli/Verbs.h"
 
 #include "core/display/PseudoSectionEngine.h"
@@ -9,14 +10,6 @@
 #include <iostream>
 #include <memory>
 
-#ifdef TESK_CLI_PNG
-#include "gui/display/PicturePainter.h"
-
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImage>
-#include <cstdlib>
-#endif
 
 namespace tesk::cli {
 
@@ -34,56 +27,12 @@ struct ContourOptions {
     std::string title;
 };
 
-bool endsWith(const std::string& s, const std::string& tail)
-{
-    if (s.size() < tail.size())
-        return false;
-    std::string end = s.substr(s.size() - tail.size());
-    for (char& c : end)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == tail;
-}
-
-#ifdef TESK_CLI_PNG
-std::string renderPng(const SectionPicture& picture)
-{
-    // Text needs a GUI application; the offscreen platform needs no display.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "tesk";
-        static char* argv[] = {arg0, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    QImage image(static_cast<int>(picture.width), static_cast<int>(picture.height), QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        gui::paintPicture(painter, picture);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-#endif
-
 int runContour(const ContourOptions& o)
 {
-    const bool png = endsWith(o.output, ".png");
-    if (!png && !endsWith(o.output, ".svg")) {
-        std::cerr << "tesk: the output must end in .svg or .png\n";
+    if (std::string problem = pictureOutputProblem(o.output); !problem.empty()) {
+        std::cerr << "tesk: " << problem << '\n';
         return UsageError;
     }
-#ifndef TESK_CLI_PNG
-    if (png) {
-        std::cerr << "tesk: this build writes SVG only\n";
-        return UsageError;
-    }
-#endif
     if (o.levels < 1) {
         std::cerr << "tesk: --levels must be at least 1\n";
         return UsageError;
@@ -119,14 +68,7 @@ int runContour(const ContourOptions& o)
     po.width = o.width;
     po.height = o.height;
     po.title = o.title;
-    const SectionPicture picture = drawSection(engine, po);
-#ifdef TESK_CLI_PNG
-    if (png) {
-        writeFileAtomically(o.output, renderPng(picture));
-        return Ok;
-    }
-#endif
-    writeFileAtomically(o.output, writeSvg(picture));
+    writePicture(drawSection(engine, po), o.output);
     return Ok;
 }
 

@@ -25,4 +25,7 @@ void addArraysVerb(CLI::App& app, VerbAction& action);
 /// "contour": a filled contour section of scattered points as SVG or PNG.
 void addContourVerb(CLI::App& app, VerbAction& action);
 
+/// "render": a file's measurements drawn as a pseudo-section.
+void addRenderVerb(CLI::App& app, VerbAction& action);
+
 } // namespace tesk::cli

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     addPlanVerb(app, action);
     addArraysVerb(app, action);
     addContourVerb(app, action);
+    addRenderVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -88,3 +88,20 @@ TEST(CliRun, PlanWritesAProjectThatReadsBack)
     EXPECT_EQ(d["electrodes"][0]["ext"], 1);
     EXPECT_EQ(d["profiles"].size(), 1u);
 }
+
+TEST(CliRun, RenderDrawsAPseudoSectionOfRealData)
+{
+    const std::string in = TESK_REALDATA_DIR "/res2dinv/geoelectrics_p2_Wenner_SSW-NNE.dat";
+    if (!std::ifstream(in))
+        GTEST_SKIP() << "real data absent";
+    const std::string out = testing::TempDir() + "/wenner.svg";
+    ASSERT_EQ(runProcess(kTesk + " render " + in + " --parameter 1 -o " + out).code, 0);
+    std::ifstream svg(out);
+    std::string text((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("Apparent resistivity pseudosection"), std::string::npos);
+    EXPECT_NE(text.find("<path"), std::string::npos) << "filled bands";
+    EXPECT_EQ(runProcess(kTesk + " render " + in + " --profile 2 -o " + out).code, 1) << "one profile only";
+    EXPECT_EQ(runProcess(kTesk + " render " + in + " --parameter 9 -o " + out).code, 2);
+    EXPECT_EQ(runProcess(kTesk + " render " + in + " --parameter 3 -o " + out).code, 1) << "no QF in the file";
+}

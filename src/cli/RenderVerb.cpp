@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "cli/PictureOutput.h"
+#include "cli/Verbs.h"
+
+#include "core/app/FileDispatch.h"
+#include "core/app/Messages.h"
+#include "core/display/DisplayState.h"
+#include "core/display/PseudoSectionEngine.h"
+#include "core/display/PseudoSectionFeed.h"
+
+#include <iostream>
+#include <memory>
+
+namespace tesk::cli {
+
+namespace {
+
+struct RenderOptions {
+    std::string input;
+    std::string output;
+    std::string reader = "auto";
+    std::string view = "pseudo";
+    int parameter = 1;
+    int profile = 1;
+    int ipWindow = 0;
+    int levels = 15;
+    int width = 900;
+    int height = 450;
+};
+
+int runRender(const RenderOptions& o)
+{
+    if (std::string problem = pictureOutputProblem(o.output); !problem.empty()) {
+        std::cerr << "tesk: " << problem << '\n';
+        return UsageError;
+    }
+    Document doc = openDocument(o.input, o.reader);
+    if (o.profile < 1 || o.profile > static_cast<int>(doc.profiles.size())) {
+        std::cerr << "tesk: " << o.input << ": no profile " << o.profile << " (the file has " << doc.profiles.size()
+                  << ")\n";
+        return DataError;
+    }
+    doc.activeProfile = o.profile - 1;
+    const std::vector<FeedPoint> points = pseudoSectionFeed(doc, o.parameter, o.ipWindow, FamilyFilter{});
+    PseudoSectionEngine engine;
+    engine.settings().levels = o.levels;
+    engine.settings().nodeLimit = std::max<int>(engine.settings().nodeLimit, static_cast<int>(points.size()) + 1);
+    for (const FeedPoint& p : points)
+        engine.AddNode(p.x, p.depth, p.value);
+    engine.Rebuild(true);
+    if (isLogColourScale(o.parameter) && !engine.setLogScale(true))
+        std::cerr << "tesk: values at or below 0: linear colour scale used\n";
+    engine.Rebuild(false);
+    engine.ComputeLevels();
+    if (!engine.canDraw()) {
+        std::cerr << "tesk: " << o.input << ": parameter " << o.parameter << " gives no pseudo-section on profile "
+                  << o.profile << " (" << points.size() << " points)\n";
+        return DataError;
+    }
+    SectionPictureOptions po;
+    po.width = o.width;
+    po.height = o.height;
+    po.title = std::string(message(static_cast<MsgId>(static_cast<int>(MsgId::TitlePseudoFirst) + o.parameter),
+                                   Language::English));
+    // Plot x is a distance from the profile origin; the labels read positions.
+    po.xOffset = doc.profiles[static_cast<size_t>(doc.activeProfile)].refX;
+    writePicture(drawSection(engine, po), o.output);
+    return Ok;
+}
+
+} // namespace
+
+void addRenderVerb(CLI::App& app, VerbAction& action)
+{
+    auto o = std::make_shared<RenderOptions>();
+    CLI::App* verb = app.add_subcommand("render", "Draw a file's measurements as a pseudo-section picture");
+    verb->add_option("IN", o->input, "Data or project file")->required();
+    verb->add_option("-o,--output", o->output, "OUT.svg or OUT.png")->required();
+    verb->add_option("--parameter", o->parameter,
+                     "Displayed parameter: 0 synthetic U/I, 1 apparent resistivity, 2 observed U/I, 3 QF, "
+                     "4 apparent polarizability, 5 U/I polarizability, 6 MF, 7 voltage, 8 U/MN")
+        ->capture_default_str()
+        ->check(CLI::Range(0, ParameterCount - 1));
+    verb->add_option("--view", o->view, "View: pseudo (the pseudo-section)")->check(CLI::IsMember({"pseudo"}));
+    verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
+    verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
+    verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));
+    verb->add_option("--reader", o->reader, "Reader: auto or a reader name");
+    verb->add_option("--width", o->width, "Picture width in pixels")->check(CLI::Range(200, 20000));
+    verb->add_option("--height", o->height, "Picture height in pixels")->check(CLI::Range(150, 20000));
+    verb->callback([o, &action] { action = [o] { return runRender(*o); }; });
+}
+
+} // namespace tesk::cli
