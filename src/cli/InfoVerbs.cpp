@@ -4,6 +4,8 @@
 #include "cli/Verbs.h"
 
 #include "core/app/FileDispatch.h"
+#include "core/exports/ColumnTextExport.h"
+#include "core/exports/Res2dInvExport.h"
 #include "core/numeric/Codepage.h"
 #include "core/project/ProjectFile.h"
 
@@ -67,19 +69,30 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
 
     struct ConvertOptions {
         std::string in, out, reader = "auto";
+        double startX = 0.0;
+        bool append = false;
     };
     auto convert = std::make_shared<ConvertOptions>();
-    CLI::App* convertVerb = app.add_subcommand("convert", "Read a file and write it in the format of OUT's extension (.qpx)");
+    CLI::App* convertVerb = app.add_subcommand("convert", "Read a file and write it in the format of OUT's extension (.qpx, .t2d/.t3d/.cht, .dat)");
     convertVerb->add_option("IN", convert->in, "Data or project file")->required();
     convertVerb->add_option("OUT", convert->out, "File to write")->required();
     convertVerb->add_option("--reader", convert->reader, "Reader: auto or a reader name");
+    convertVerb->add_option("--start-x", convert->startX, "Column text: start-of-line coordinate added to every electrode x");
+    convertVerb->add_flag("--append", convert->append, "Column text: add to an existing file instead of replacing it");
     convertVerb->callback([convert, &action] {
         action = [convert] {
             std::string ext = lower1251(std::filesystem::path(convert->out).extension().string());
-            if (ext != ".qpx")
+            const bool columnText = ext == ".t2d" || ext == ".t3d" || ext == ".cht";
+            if (ext != ".qpx" && ext != ".dat" && !columnText)
                 throw FormatError(convert->out, "no writer for files of type \"" + ext + "\"");
             Document doc = openDocument(convert->in, convert->reader);
-            std::cout << saveProject(doc, convert->out) << '\n';
+            // Column text takes the extension of the survey type, whatever OUT says.
+            if (columnText)
+                std::cout << exportColumnText(doc, convert->out, {convert->startX, convert->append}) << '\n';
+            else if (ext == ".dat")
+                std::cout << exportRes2dInv(doc, convert->out) << '\n';
+            else
+                std::cout << saveProject(doc, convert->out) << '\n';
             return Ok;
         };
     });
