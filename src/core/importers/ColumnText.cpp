@@ -11,6 +11,7 @@
 #include "core/numeric/Lookup.h"
 #include "core/numeric/NumberText.h"
 #include "core/protocol/ArrayFamily.h"
+#include "core/protocol/ProtocolSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,7 +326,11 @@ Document parseColumnText(std::string_view text, const ColumnTextContext& context
         PlaceMeasurement(doc, r);
         MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
         m[col::Family] = ClassifyArrayFamily(doc, m);
+        GetNewIzmer(doc, r, context.criteria);
     }
+    SortProtocol(doc.measurements, doc.cableSet);
+    for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r)
+        PlaceMeasurement(doc, r);
     classifyMeasurements(doc);
     return doc;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/Document.h"
+#include "core/protocol/ErrorCriteria.h"
 
 #include <array>
 #include <string>
@@ -39,6 +40,7 @@ struct ColumnTextContext {
     std::vector<double> currentsTable;
     std::vector<double> frequencyTable;
     int defaultFrequencyIndex = 7;
+    ErrorCriteria criteria;             ///< the "Errors" bounds that set column 22
     /// The settings a load keeps from the current document.
     static ColumnTextContext of(const Document& doc);
 };

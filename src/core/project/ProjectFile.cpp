@@ -262,7 +262,8 @@ Document parseProject(std::string_view text, const std::string& path)
     return doc;
 }
 
-void addToProject(Document& doc, std::string_view text, double shift, const std::string& path)
+void addToProject(Document& doc, std::string_view text, double shift, const std::string& path,
+                  const ErrorCriteria& criteria)
 {
     Document merged = doc;
     LineReader in(text, path);
@@ -310,8 +311,11 @@ void addToProject(Document& doc, std::string_view text, double shift, const std:
     DisplayState display;
     refreshAllMeasurements(merged, display);
     classifyMeasurements(merged);
-    for (MeasurementRow& r : merged.measurements)
+    for (int i = 0; i < static_cast<int>(merged.measurements.size()); ++i) {
+        MeasurementRow& r = merged.measurements[static_cast<std::size_t>(i)];
         r[col::Family] = ClassifyArrayFamily(merged, r);
+        GetNewIzmer(merged, i, criteria);
+    }
     doc = std::move(merged);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/Document.h"
+#include "core/protocol/ErrorCriteria.h"
 
 #include <string>
 #include <string_view>
@@ -26,9 +27,11 @@ Document loadProject(const std::string& path);
 /// Merges a second project into the document: its electrodes shifted by
 /// shift metres along x map onto electrodes at exactly that x or are appended
 /// (on the profile), its rows are appended with their electrodes mapped, the
-/// last profile is rebuilt from the marked electrodes, and rows are placed and
-/// classified. Throws IoError on a damaged file; the document is then unchanged.
-void addToProject(Document& doc, std::string_view text, double shift, const std::string& path = "project");
+/// last profile is rebuilt from the marked electrodes, and rows are placed,
+/// classified and checked against the error criteria (column 22). Throws
+/// IoError on a damaged file; the document is then unchanged.
+void addToProject(Document& doc, std::string_view text, double shift, const std::string& path = "project",
+                  const ErrorCriteria& criteria = {});
 /// Fills columns 37 and 38 of the first current row matching each row of a
 /// repeated survey (same source and receiver positions, either order).
 /// Returns the number of rows filled. Throws IoError on a damaged file.

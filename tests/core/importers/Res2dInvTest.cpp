@@ -38,7 +38,8 @@ TEST(Res2dInv, PositionsByArrayType)
     const Case cases[] = {
         {"dipole-dipole, mid-point", 3, "10 2 3 55", 5, 7, 13, 15},
         {"Wenner, mid-point", 1, "10 2 55", 7, 13, 9, 11},
-        {"pole-dipole n = -2", 6, "10 1 -2 55", 11.5, NoValue, 9.5, 8.5},
+        // Loading sorts the rows into protocol order, which puts M before N.
+        {"pole-dipole n = -2", 6, "10 1 -2 55", 11.5, NoValue, 8.5, 9.5},
         {"Wenner-Schlumberger", 7, "10 2 1 55", 7, 13, 9, 11},
         {"general array, two electrodes", 11, "2 0 0 5 0 55", 0, NoValue, 5, NoValue},
     };

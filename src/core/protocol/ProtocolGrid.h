@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/app/Messages.h"
+#include "core/model/Document.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesk {
+
+/// Columns of the measurement grid.
+namespace gridcol {
+inline constexpr int Number = 0, A = 1, B = 2, M = 3, N = 4, Id = 5, Profile = 6, SyntheticVoltage = 7, K = 8,
+                     Current = 9, Voltage = 10, AppRes = 11, Chargeability = 12, Weight = 13, Count = 14;
+} // namespace gridcol
+
+/// Header texts of the measurement grid; column 10 as voltageColumnHeader gives it.
+std::vector<std::string> measurementGridHeaders(const Document& doc, Language lang);
+/// Header of column 10: "Un mV"; "U/Iн" / "U/Io" once a row has an observed
+/// U/I, and "Uн мВ" / "Uo mV" when some row also has a voltage.
+std::string voltageColumnHeader(const Document& doc, Language lang);
+/// True when column 10 shows voltages and may be edited.
+bool voltageColumnEditable(const Document& doc);
+
+/// Row indices listed by the grid, one per grid line after the header: the rows
+/// of the active profile in protocol order.
+std::vector<int> gridRows(const Document& doc);
+
+/// Text of a grid cell of a row (column 5 is a check box: "1" or "0"; column 7,
+/// the synthetic voltage, is left to its own computation and reads "").
+std::string gridCellText(const Document& doc, int row, int column);
+
+/// "I, mA" list of a row is offered: the row has a voltage and no measured current.
+bool gridCurrentListOffered(const Document& doc, int row);
+
+/// An edit of a cell of a row; true when accepted (the row may then have
+/// changed: electrodes and current are placed and classified again; columns 6
+/// and 13 accept any text and change nothing). Rejected entries leave the row
+/// as it was. Column 9 takes the chosen current in mA.
+bool ValidateCellEdit(Document& doc, int row, int column, std::string_view text);
+
+/// Check-box click in column 5: the row's flag := checked; with shift, every row
+/// with the same A and B too.
+void setSelectionFlag(Document& doc, int row, bool checked, bool shift);
+/// Header click of column 5: every row selected (true) or cleared (false).
+void setAllSelectionFlags(Document& doc, bool selected);
+
+} // namespace tesk
