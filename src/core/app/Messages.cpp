@@ -54,6 +54,8 @@ constexpr Entry kTable[] = {
     {MsgId::UpdateCheckFailed, "Не удалось проверить обновления: ", "Could not check for updates: "},
     {MsgId::UpdateDateMissing, "Сервер обновлений не сообщил дату пакета.", "The update server did not report the package date."},
     {MsgId::FirstCreateCableSet, "Создайте сначала косу", "First create a cable set"},
+    {MsgId::StartCoordinatePrompt, "Введите координату начала профиля", "Select start of line coordinate"},
+    {MsgId::FileExistAddOrReplace, "File exist! ", "File exist! "},
 };
 
 constexpr size_t kCount = static_cast<size_t>(MsgId::Count_);

@@ -33,6 +33,8 @@ enum class MsgId : int {
     UpdateCheckFailed,     ///< the update server could not be reached; the reason follows
     UpdateDateMissing,     ///< the update server gave no package date
     FirstCreateCableSet,   ///< "Set profile" on an empty cable set
+    StartCoordinatePrompt, ///< start-of-line coordinate asked by the column-text export
+    FileExistAddOrReplace, ///< column-text export over an existing file (untranslated)
     Count_
 };
 
