@@ -182,7 +182,8 @@ std::string exportColumnText(const Document& doc, const std::string& path, const
     const std::string target = prepareColumnTextExport(path, doc.surveyType).path;
     std::error_code ec;
     if (!options.append || !std::filesystem::exists(target, ec)) {
-        writeFileAtomically(target, columnTextExport(doc, options));
+        // Nothing to add to: a whole file, header included.
+        writeFileAtomically(target, columnTextExport(doc, {options.startX, false}));
         return target;
     }
     // The new lines go after the existing measurement lines: behind a topography

@@ -240,8 +240,10 @@ TEST(ColumnTextExport, PrepareAndAppend)
     EXPECT_EQ(plan.path, (dir / "out.t3d").string());
     EXPECT_TRUE(plan.askOverwrite);
 
-    // Replace, then add to: the second part has no header and takes observed U/I.
+    // Adding to a missing file writes a whole one; replace, then add to: the
+    // second part has no header and takes observed U/I.
     Document doc = smallLine();
+    EXPECT_EQ(readFileBytes(exportColumnText(doc, (dir / "new.t2d").string(), {0.0, true})), columnTextExport(doc, {}));
     std::string path = exportColumnText(doc, (dir / "a.dat").string(), {});
     EXPECT_EQ(path, (dir / "a.t2d").string());
     std::string first = readFileBytes(path);
