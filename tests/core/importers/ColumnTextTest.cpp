@@ -106,3 +106,20 @@ TEST(ColumnText, IpWindowsAndDegenerateFiles)
     EXPECT_EQ(none.measurements[0][col::A], -1);
     EXPECT_TRUE(parseColumnText("", ColumnTextContext{}).measurements.empty());
 }
+
+TEST(ColumnText, LoadedRowsAreSortedIntoProtocolOrderAndFlaggedByTheErrorCriteria)
+{
+    ColumnTextContext ctx;
+    ctx.criteria.rhoMax = 1000; // the "Errors" bound of the caller, not the default
+    Document doc = parseColumnText("c1 c2 p1 p2 ro_a\n10 15 0 5 50\n0 5 15 10 2000\n0 5 10 15 50\n", ctx);
+    ASSERT_EQ(doc.measurements.size(), 3u);
+    auto x = [&](const MeasurementRow& r, int c) { return doc.cableSet[static_cast<size_t>(r.electrode(c))].x; };
+    // A first, then the receiver midpoint; equal rows keep their order.
+    EXPECT_EQ(x(doc.measurements[0], col::A), 0.0);
+    EXPECT_EQ(x(doc.measurements[0], col::M), 10.0);
+    EXPECT_EQ(doc.measurements[0][col::Rejected], 1.0); // 2000 ohm m is above the bound
+    EXPECT_EQ(doc.measurements[1][col::Rejected], 0.0);
+    EXPECT_EQ(x(doc.measurements[2], col::A), 10.0);
+    EXPECT_LT(doc.measurements[2][col::M], doc.measurements[2][col::N]);
+    EXPECT_DOUBLE_EQ(doc.measurements[2][col::AppRes], 50.0);
+}

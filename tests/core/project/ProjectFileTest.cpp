@@ -173,3 +173,18 @@ TEST(LoadSecondDataSet, FillsFirstMatchingRowOnly)
     EXPECT_EQ(doc.measurements[2][col::SecondUI], NoValue);
     EXPECT_EQ(doc.measurements[1][col::SecondUI], NoValue);
 }
+
+TEST(AddToProject, EveryRowIsCheckedAgainstTheErrorCriteria)
+{
+    Document doc = line24();
+    doc.measurements[0][col::AppRes] = 50;
+    Document added = line24();
+    added.measurements[0][col::AppRes] = 5;
+    ErrorCriteria criteria;
+    criteria.rhoMin = 10;
+    addToProject(doc, projectText(added), 120, "project", criteria);
+    ASSERT_EQ(doc.measurements.size(), 4u);
+    EXPECT_EQ(doc.measurements[0][col::Rejected], 0.0);
+    EXPECT_EQ(doc.measurements[1][col::Rejected], 0.0); // neither voltage nor resistivity
+    EXPECT_EQ(doc.measurements[2][col::Rejected], 1.0); // 5 ohm m is below the bound
+}
