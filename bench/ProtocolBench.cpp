@@ -19,7 +19,8 @@
 
 using namespace tesk;
 
-namespace {
+namespace
+{
 
 constexpr int Electrodes = 256;
 
@@ -100,7 +101,8 @@ void BM_AssembleRows(benchmark::State& state)
         doc.measurements = std::move(rows);
         for (int i = 0; i < static_cast<int>(doc.measurements.size()); ++i) {
             PlaceMeasurement(doc, i);
-            doc.measurements[static_cast<std::size_t>(i)][col::Family] = ClassifyArrayFamily(doc, doc.measurements[static_cast<std::size_t>(i)]);
+            doc.measurements[static_cast<std::size_t>(i)][col::Family] =
+                ClassifyArrayFamily(doc, doc.measurements[static_cast<std::size_t>(i)]);
         }
         benchmark::DoNotOptimize(wb.document.measurements.data());
     }

@@ -4,13 +4,21 @@
 
 #include "core/app/Workbench.h"
 
-namespace tesk {
+namespace tesk
+{
 
-namespace {
+namespace
+{
 
 // A bound that is not a number never rejects: comparisons with it are skipped.
-bool below(double v, double bound) { return hasValue(bound) && v < bound; }
-bool above(double v, double bound) { return hasValue(bound) && v > bound; }
+bool below(double v, double bound)
+{
+    return hasValue(bound) && v < bound;
+}
+bool above(double v, double bound)
+{
+    return hasValue(bound) && v > bound;
+}
 
 } // namespace
 
@@ -43,6 +51,9 @@ bool GetNewIzmer(Document& doc, int row, const ErrorCriteria& criteria)
     return again;
 }
 
-bool GetNewIzmer(Workbench& wb, int row) { return GetNewIzmer(wb.document, row, ErrorCriteria::of(wb.settings)); }
+bool GetNewIzmer(Workbench& wb, int row)
+{
+    return GetNewIzmer(wb.document, row, ErrorCriteria::of(wb.settings));
+}
 
 } // namespace tesk

@@ -4,7 +4,8 @@
 
 #include "core/model/Document.h"
 
-namespace tesk {
+namespace tesk
+{
 
 struct Settings;
 struct Workbench;
@@ -12,11 +13,11 @@ struct Workbench;
 /// The "Select datum with" bounds of the "Errors" settings page, as numbers
 /// (NoValue when a field is not a number: that bound then rejects nothing).
 struct ErrorCriteria {
-    double rhoMin = 0.1;       ///< apparent resistivity must exceed this
-    double rhoMax = 100000.0;  ///< ... and stay below this
-    double voltageMin = 0.1;   ///< voltage, mV
+    double rhoMin = 0.1;      ///< apparent resistivity must exceed this
+    double rhoMax = 100000.0; ///< ... and stay below this
+    double voltageMin = 0.1;  ///< voltage, mV
     double voltageMax = 3000.0;
-    double weightMin = 0.5;    ///< a weight below this needs re-measuring
+    double weightMin = 0.5; ///< a weight below this needs re-measuring
     /// The settings texts read as numbers.
     static ErrorCriteria of(const Settings& settings);
 };

@@ -14,9 +14,11 @@
 #include <set>
 #include <utility>
 
-namespace tesk {
+namespace tesk
+{
 
-namespace {
+namespace
+{
 
 std::optional<MsgId> missingCableOrProfile(const Document& doc)
 {
@@ -45,7 +47,10 @@ void classifyAll(Document& doc)
         r[col::Family] = ClassifyArrayFamily(doc, r);
 }
 
-bool lacksCurrentElectrode(const MeasurementRow& r) { return r[col::A] == -1.0 || r[col::B] == -1.0; }
+bool lacksCurrentElectrode(const MeasurementRow& r)
+{
+    return r[col::A] == -1.0 || r[col::B] == -1.0;
+}
 
 } // namespace
 
@@ -102,7 +107,8 @@ AddArraysResult AddArrays(Workbench& wb, ArrayGenerator& generator, bool replace
     std::sort(electrodes.begin(), electrodes.end());
 
     if (generator.levels().empty()) {
-        generator.setInputs(generatorInputs(doc, wb.settings.resistivity, wb.settings.minVoltage, wb.settings.maxVoltage));
+        generator.setInputs(
+            generatorInputs(doc, wb.settings.resistivity, wb.settings.minVoltage, wb.settings.maxVoltage));
         generator.BuildLevels(generator.type(), generator.subtype());
         generator.ApplyDefaultSelection(generator.type());
         generator.Generate(generator.type(), generator.subtype());
@@ -150,6 +156,12 @@ InsertRecordResult InsertRecord(Workbench& wb, std::optional<int> currentRow)
     }
     wb.display.dirty = true;
     return result;
+}
+
+void SortDatum(Workbench& wb)
+{
+    SortProtocol(wb.document.measurements, wb.document.cableSet);
+    wb.display.dirty = true;
 }
 
 ReciprocalsResult AddReciprocals(Workbench& wb)

@@ -9,7 +9,8 @@
 #include <optional>
 #include <vector>
 
-namespace tesk {
+namespace tesk
+{
 
 struct Workbench;
 
@@ -18,7 +19,8 @@ struct Workbench;
 /// profile's k-th electrode, current of the main window's choice, the active
 /// profile, selected, everything else NoValue. A quadruple reaching beyond the
 /// profile's electrode list gives no row; skipped counts them.
-std::vector<MeasurementRow> rowsFromQuadruples(const Document& doc, const std::vector<Quadruple>& set, int* skipped = nullptr);
+std::vector<MeasurementRow> rowsFromQuadruples(const Document& doc, const std::vector<Quadruple>& set,
+                                               int* skipped = nullptr);
 
 /// Outcome of "Add array to protocol" / "Create new protocol".
 struct AddArraysResult {
@@ -45,6 +47,10 @@ struct InsertRecordResult {
 /// empty protocol one row on the first electrode. Refused on an empty cable set,
 /// without a profile, or when measured data are present.
 InsertRecordResult InsertRecord(Workbench& wb, std::optional<int> currentRow);
+
+/// "Sort protocol" / "Sort datum": the whole protocol into protocol order; the
+/// display is marked for a rebuild.
+void SortDatum(Workbench& wb);
 
 /// Outcome of "Add reciprocal measurements".
 struct ReciprocalsResult {

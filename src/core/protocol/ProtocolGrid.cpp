@@ -10,11 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tesk {
+namespace tesk
+{
 
-namespace {
+namespace
+{
 
-MeasurementRow& at(Document& doc, int row) { return doc.measurements[static_cast<std::size_t>(row)]; }
+MeasurementRow& at(Document& doc, int row)
+{
+    return doc.measurements[static_cast<std::size_t>(row)];
+}
 
 bool anyVoltage(const Document& doc)
 {
@@ -22,7 +27,10 @@ bool anyVoltage(const Document& doc)
                        [](const MeasurementRow& r) { return hasValue(r[col::Voltage]); });
 }
 
-std::string number(double v) { return CompactNumber(v, 1, true); }
+std::string number(double v)
+{
+    return CompactNumber(v, 1, true);
+}
 
 // The active profile's electrode with this number; ext electrodes searched
 // first (currentPair) or last. -1 when none.
@@ -63,11 +71,15 @@ std::string voltageColumnHeader(const Document& doc, Language lang)
     return ru ? "U/Iн" : "U/Io";
 }
 
-bool voltageColumnEditable(const Document& doc) { return anyObservedUI(doc) && anyVoltage(doc); }
+bool voltageColumnEditable(const Document& doc)
+{
+    return anyObservedUI(doc) && anyVoltage(doc);
+}
 
 std::vector<std::string> measurementGridHeaders(const Document& doc, Language lang)
 {
-    return {"#", "A", "B", "M", "N", "ID", "prof", "Us mV", "K", "I, mA", voltageColumnHeader(doc, lang), "ra", "ha,%", "Qf"};
+    return {"#",  "A",    "B", "M", "N", "ID", "prof", "Us mV", "K", "I, mA", voltageColumnHeader(doc, lang),
+            "ra", "ha,%", "Qf"};
 }
 
 std::vector<int> gridRows(const Document& doc)

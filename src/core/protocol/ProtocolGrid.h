@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
-namespace tesk {
+namespace tesk
+{
 
 /// Columns of the measurement grid.
-namespace gridcol {
+namespace gridcol
+{
 inline constexpr int Number = 0, A = 1, B = 2, M = 3, N = 4, Id = 5, Profile = 6, SyntheticVoltage = 7, K = 8,
                      Current = 9, Voltage = 10, AppRes = 11, Chargeability = 12, Weight = 13, Count = 14;
 } // namespace gridcol

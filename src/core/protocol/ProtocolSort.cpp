@@ -7,9 +7,11 @@
 #include <numeric>
 #include <utility>
 
-namespace tesk {
+namespace tesk
+{
 
-namespace protocolkey {
+namespace protocolkey
+{
 
 double indOf(const elecarray& cableSet, double e)
 {
@@ -30,7 +32,8 @@ double receiverCentre(const elecarray& cableSet, const MeasurementRow& r)
 
 } // namespace protocolkey
 
-namespace {
+namespace
+{
 
 using protocolkey::mid;
 using protocolkey::present;
@@ -47,11 +50,13 @@ struct Key {
     double second = 0.0;
 };
 
-bool finite(const Key& k) { return !std::isnan(k.first) && !std::isnan(k.second); }
+bool finite(const Key& k)
+{
+    return !std::isnan(k.first) && !std::isnan(k.second);
+}
 
 // Stable sort of rows [b, e) by key; false (and nothing done) when a key is NaN.
-template <class KeyFn>
-bool stableSortRun(Rows& rows, std::size_t b, std::size_t e, KeyFn keyOf)
+template <class KeyFn> bool stableSortRun(Rows& rows, std::size_t b, std::size_t e, KeyFn keyOf)
 {
     if (e - b < 2)
         return true;
@@ -99,8 +104,7 @@ void exchangeRun(Rows& rows, std::size_t b, std::size_t e, SwapFn swapWanted, lo
 }
 
 // Calls process(b, e) for each maximal run of neighbours that sameRun joins.
-template <class SameFn, class ProcessFn>
-void forEachRun(Rows& rows, SameFn sameRun, ProcessFn process)
+template <class SameFn, class ProcessFn> void forEachRun(Rows& rows, SameFn sameRun, ProcessFn process)
 {
     std::size_t b = 0;
     while (b < rows.size()) {
@@ -112,7 +116,10 @@ void forEachRun(Rows& rows, SameFn sameRun, ProcessFn process)
     }
 }
 
-bool sameSource(const MeasurementRow& x, const MeasurementRow& y) { return x[col::A] == y[col::A] && x[col::B] == y[col::B]; }
+bool sameSource(const MeasurementRow& x, const MeasurementRow& y)
+{
+    return x[col::A] == y[col::A] && x[col::B] == y[col::B];
+}
 
 bool receiverSwap(const MeasurementRow& r, const MeasurementRow& s)
 {
@@ -179,7 +186,8 @@ void SortProtocol(Rows& rows, const elecarray& cableSet)
         rows, [](const MeasurementRow& x, const MeasurementRow& y) { return present(x[col::A]) && present(y[col::A]); },
         [&](std::size_t b, std::size_t e) {
             if (!stableSortRun(rows, b, e, [](const MeasurementRow& r) { return Key{r[col::A], 0.0}; }))
-                exchangeRun(rows, b, e, [](const MeasurementRow& r, const MeasurementRow& s) { return r[col::A] > s[col::A]; });
+                exchangeRun(rows, b, e,
+                            [](const MeasurementRow& r, const MeasurementRow& s) { return r[col::A] > s[col::A]; });
         });
 
     // B within equal A.
@@ -190,7 +198,8 @@ void SortProtocol(Rows& rows, const elecarray& cableSet)
         },
         [&](std::size_t b, std::size_t e) {
             if (!stableSortRun(rows, b, e, [](const MeasurementRow& r) { return Key{r[col::B], 0.0}; }))
-                exchangeRun(rows, b, e, [](const MeasurementRow& r, const MeasurementRow& s) { return r[col::B] > s[col::B]; });
+                exchangeRun(rows, b, e,
+                            [](const MeasurementRow& r, const MeasurementRow& s) { return r[col::B] > s[col::B]; });
         });
 
     // Receiver midpoint with the |K| tie-break; the exchanges need not settle, hence the sweep limit.
@@ -224,7 +233,9 @@ void SortProtocol(Rows& rows, const elecarray& cableSet)
     // receiver-first families, shortest first for source-first ones.
     forEachRun(
         rows,
-        [](const MeasurementRow& x, const MeasurementRow& y) { return sameSource(x, y) && x[col::Family] == y[col::Family]; },
+        [](const MeasurementRow& x, const MeasurementRow& y) {
+            return sameSource(x, y) && x[col::Family] == y[col::Family];
+        },
         [&](std::size_t b, std::size_t e) {
             const double family = rows[b][col::Family];
             double sign = 0.0;

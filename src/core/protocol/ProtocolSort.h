@@ -7,17 +7,28 @@
 #include <cstddef>
 #include <vector>
 
-namespace tesk {
+namespace tesk
+{
 
 /// Sweep limit of the receiver-midpoint stage for a list of n rows: 2n - 1.
-constexpr long long receiverStageSweepLimit(std::size_t n) { return 2 * static_cast<long long>(n) - 1; }
+constexpr long long receiverStageSweepLimit(std::size_t n)
+{
+    return 2 * static_cast<long long>(n) - 1;
+}
 
 /// Primitive values the protocol order is defined on (electrodes as stored, -1 absent).
-namespace protocolkey {
+namespace protocolkey
+{
 /// True unless the stored electrode value is -1.
-constexpr bool present(double e) { return e != -1.0; }
+constexpr bool present(double e)
+{
+    return e != -1.0;
+}
 /// (M + N) / 2 in cable-set indices.
-inline double mid(const MeasurementRow& r) { return (r[col::M] + r[col::N]) / 2.0; }
+inline double mid(const MeasurementRow& r)
+{
+    return (r[col::M] + r[col::N]) / 2.0;
+}
 /// Electrode number (`ind`) of a stored electrode; NoValue when it names no electrode.
 double indOf(const elecarray& cableSet, double e);
 /// |ind(M) - ind(N)|, the receiver dipole length in electrode numbers.

@@ -10,7 +10,8 @@
 
 using namespace tesk;
 
-namespace {
+namespace
+{
 
 MeasurementRow measured(double u, double rho, double weight = NoValue)
 {

@@ -15,7 +15,8 @@ using namespace tesk;
 using tesk::test::lineDocument;
 using tesk::test::row;
 
-namespace {
+namespace
+{
 
 Workbench bench(int electrodes)
 {
@@ -32,7 +33,10 @@ ArrayGenerator generatorOf(int type) // no levels yet: AddArrays builds the defa
     return g;
 }
 
-Quadruple quad(double A, double B, double M, double N) { return Quadruple{A, B, M, N, 0, 0}; }
+Quadruple quad(double A, double B, double M, double N)
+{
+    return Quadruple{A, B, M, N, 0, 0};
+}
 
 } // namespace
 
@@ -42,7 +46,8 @@ TEST(AddArrays, PoleDipoleRowsEndWithTheAbsentCurrentElectrodeFirst)
     // Generated pairs put the present electrode first ...
     const std::vector<MeasurementRow> raw = rowsFromQuadruples(wb.document, {quad(-1, 3, 5, 4), quad(8, -1, 1, 2)});
     ASSERT_EQ(raw.size(), 2u);
-    EXPECT_EQ((std::array{raw[0][col::A], raw[0][col::B], raw[0][col::M], raw[0][col::N]}), (std::array{3.0, -1.0, 4.0, 5.0}));
+    EXPECT_EQ((std::array{raw[0][col::A], raw[0][col::B], raw[0][col::M], raw[0][col::N]}),
+              (std::array{3.0, -1.0, 4.0, 5.0}));
     EXPECT_EQ(raw[1][col::A], 8.0);
     EXPECT_EQ(raw[1][col::B], -1.0);
 
@@ -59,7 +64,8 @@ TEST(AddArrays, PoleDipoleRowsEndWithTheAbsentCurrentElectrodeFirst)
         EXPECT_EQ(r[col::Selected], 1.0);
         EXPECT_EQ(r[col::Current], wb.document.defaultCurrentIndex);
         EXPECT_TRUE(hasValue(r[col::K])); // placed
-        EXPECT_TRUE(r[col::Family] == static_cast<int>(ArrayFamily::AMN) || r[col::Family] == static_cast<int>(ArrayFamily::MNA));
+        EXPECT_TRUE(r[col::Family] == static_cast<int>(ArrayFamily::AMN) ||
+                    r[col::Family] == static_cast<int>(ArrayFamily::MNA));
     }
     EXPECT_TRUE(wb.display.dirty);
 }
@@ -91,13 +97,23 @@ TEST(AddArrays, MapsPositionsOntoTheSortedProfileAndAppendsOrReplaces)
 
     AddArraysResult replaced = AddArrays(wb, g, true);
     EXPECT_EQ(doc.measurements.size(), static_cast<size_t>(replaced.added));
+
+    // Sorting the whole protocol moves the older row (A = 0) ahead of the new ones.
+    doc.measurements.push_back(row(1, 0, 15, 14));
+    wb.display.dirty = false;
+    SortDatum(wb);
+    EXPECT_EQ((std::array{doc.measurements[0][col::A], doc.measurements[0][col::B], doc.measurements[0][col::M],
+                          doc.measurements[0][col::N]}),
+              (std::array{0.0, 1.0, 14.0, 15.0}));
+    EXPECT_TRUE(wb.display.dirty);
 }
 
 TEST(AddArrays, QuadruplesBeyondTheProfileAreSkippedAndMissingCableOrProfileStops)
 {
     Workbench wb = bench(12);
     int skipped = 0;
-    std::vector<MeasurementRow> rows = rowsFromQuadruples(wb.document, {quad(0, 1, 2, 3), quad(9, 10, 11, 12)}, &skipped);
+    std::vector<MeasurementRow> rows =
+        rowsFromQuadruples(wb.document, {quad(0, 1, 2, 3), quad(9, 10, 11, 12)}, &skipped);
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_EQ(skipped, 1);
 

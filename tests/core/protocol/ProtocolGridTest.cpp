@@ -12,7 +12,8 @@ using namespace tesk;
 using tesk::test::lineDocument;
 using tesk::test::row;
 
-namespace {
+namespace
+{
 
 // Electrodes 0 ... 19 with numbers 1 ... 20, plus an ext source (index 20) that
 // shares number 5 with cable electrode 4.

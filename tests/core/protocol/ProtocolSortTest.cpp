@@ -14,7 +14,8 @@ using namespace tesk;
 using tesk::test::lineDocument;
 using tesk::test::row;
 
-namespace {
+namespace
+{
 
 using Rows = std::vector<MeasurementRow>;
 
@@ -143,8 +144,8 @@ TEST(SortProtocol, PoleRowsGetTheAbsentElectrodeFirstAndKeepTheirBlock)
     Rows rows{full(5, -1, 7, 6), full(9, 3, 1, 2), full(4, -1, 8, 9), full(2, 1, 6, 7)};
     SortProtocol(rows, doc.cableSet);
     // Pole rows (A = -1) are walls for the A stage; the dipole rows on either side stay apart.
-    EXPECT_EQ(electrodesOf(rows), (std::vector<std::array<double, 4>>{
-                                      {-1, 5, 6, 7}, {3, 9, 1, 2}, {-1, 4, 8, 9}, {1, 2, 6, 7}}));
+    EXPECT_EQ(electrodesOf(rows),
+              (std::vector<std::array<double, 4>>{{-1, 5, 6, 7}, {3, 9, 1, 2}, {-1, 4, 8, 9}, {1, 2, 6, 7}}));
     // Among themselves the pole rows are ordered by B only when neighbours.
     Rows poles{full(7, -1, 1, 2), full(3, -1, 5, 6), full(-1, 5, 1, 2)};
     SortProtocol(poles, doc.cableSet);
@@ -155,15 +156,12 @@ TEST(SortProtocol, ReceiversOfOneSourceByMidpointThenDipoleLengthPerFamily)
 {
     // Electrode numbers 1 ... 20; family 3 = "ABMN" (shortest receiver first), 4 = "MNAB" (longest first).
     const Document doc = lineDocument(20);
-    Rows rows{full(8, 9, 0, 3, 1, 4), full(8, 9, 1, 2, 1, 4), full(8, 9, 12, 15, 1, 3), full(8, 9, 13, 14, 1, 3),
-              full(8, 9, 11, 12, 1, 3), full(8, 9, 2, 3, 1, 4)};
+    Rows rows{full(8, 9, 0, 3, 1, 4),   full(8, 9, 1, 2, 1, 4),   full(8, 9, 12, 15, 1, 3),
+              full(8, 9, 13, 14, 1, 3), full(8, 9, 11, 12, 1, 3), full(8, 9, 2, 3, 1, 4)};
     SortProtocol(rows, doc.cableSet);
-    EXPECT_EQ(electrodesOf(rows), (std::vector<std::array<double, 4>>{{8, 9, 0, 3},
-                                                                     {8, 9, 1, 2},
-                                                                     {8, 9, 2, 3},
-                                                                     {8, 9, 11, 12},
-                                                                     {8, 9, 13, 14},
-                                                                     {8, 9, 12, 15}}));
+    EXPECT_EQ(electrodesOf(rows),
+              (std::vector<std::array<double, 4>>{
+                  {8, 9, 0, 3}, {8, 9, 1, 2}, {8, 9, 2, 3}, {8, 9, 11, 12}, {8, 9, 13, 14}, {8, 9, 12, 15}}));
 }
 
 TEST(SortProtocol, CloseMidpointsSwapOnTheKRuleOnlyOnTheRightSideOfB)
