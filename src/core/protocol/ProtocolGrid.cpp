@@ -133,6 +133,15 @@ std::string gridCellText(const Document& doc, int row, int column)
     }
 }
 
+std::vector<std::string> gridCurrentChoices(const Document& doc)
+{
+    std::vector<std::string> out;
+    out.reserve(doc.currentsTable.size());
+    for (double amperes : doc.currentsTable)
+        out.push_back(number(amperes * 1000));
+    return out;
+}
+
 bool gridCurrentListOffered(const Document& doc, int row)
 {
     const MeasurementRow& r = doc.measurements[static_cast<std::size_t>(row)];

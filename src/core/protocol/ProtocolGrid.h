@@ -37,6 +37,8 @@ std::string gridCellText(const Document& doc, int row, int column);
 
 /// "I, mA" list of a row is offered: the row has a voltage and no measured current.
 bool gridCurrentListOffered(const Document& doc, int row);
+/// Entries of the "I, mA" list: currentsTable in mA, as the cells show them.
+std::vector<std::string> gridCurrentChoices(const Document& doc);
 
 /// An edit of a cell of a row; true when accepted (the row may then have
 /// changed: electrodes and current are placed and classified again; columns 6

@@ -103,6 +103,13 @@ TEST(ValidateCellEdit, VoltageAndCurrentCells)
     ASSERT_TRUE(ValidateCellEdit(doc, 0, gridcol::Current, "5"));
     EXPECT_EQ(r[col::Current], 2.0);
     EXPECT_DOUBLE_EQ(r[col::ObservedUI], 4.0);
+    // Every entry of the drop-down list is one the cell accepts, and picks its own current.
+    const std::vector<std::string> choices = gridCurrentChoices(doc);
+    ASSERT_EQ(choices.size(), doc.currentsTable.size());
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        ASSERT_TRUE(ValidateCellEdit(doc, 0, gridcol::Current, choices[i])) << choices[i];
+        EXPECT_EQ(r[col::Current], static_cast<double>(i));
+    }
 
     r[col::MeasuredCurrent] = 3.2; // a measured current wins and closes the list
     EXPECT_EQ(gridCellText(doc, 0, gridcol::Current), "3.20");
