@@ -64,6 +64,73 @@
     </message>
 </context>
 <context>
+    <name>tesk::gui::DisplayPanel</name>
+    <message>
+        <source>Show as array scheme</source>
+        <translation>Показать схему наблюдений</translation>
+    </message>
+    <message>
+        <source>Show as pseudosection</source>
+        <translation>Показать псевдоразрез</translation>
+    </message>
+    <message>
+        <source>Refresh image</source>
+        <translation>Обновить изображение</translation>
+    </message>
+    <message>
+        <source>Scheme</source>
+        <translation>Схема</translation>
+    </message>
+    <message>
+        <source>PseudoSection</source>
+        <translation>Псевдоразрез</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>Параметр</translation>
+    </message>
+    <message>
+        <source>synthetic U/I</source>
+        <translation>синтетические U/I</translation>
+    </message>
+    <message>
+        <source>apparent resistivity</source>
+        <translation>кажущееся сопротивление</translation>
+    </message>
+    <message>
+        <source>observed U/I</source>
+        <translation>измеренные U/I</translation>
+    </message>
+    <message>
+        <source>QF</source>
+        <translation>QF</translation>
+    </message>
+    <message>
+        <source>apparent polarizability</source>
+        <translation>кажущаяся поляризуемость</translation>
+    </message>
+    <message>
+        <source>U/I polarizability</source>
+        <translation>U/I поляризуемость</translation>
+    </message>
+    <message>
+        <source>MF</source>
+        <translation>MF</translation>
+    </message>
+    <message>
+        <source>voltage</source>
+        <translation>напряжение</translation>
+    </message>
+    <message>
+        <source>U/MN</source>
+        <translation>U/MN</translation>
+    </message>
+</context>
+<context>
     <name>tesk::gui::MainWindow</name>
     <message>
         <source>File</source>

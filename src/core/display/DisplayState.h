@@ -25,6 +25,9 @@ struct DisplayState {
     int ipSelector = 0;        ///< item of the IP selector
     int graphType = 1;         ///< graph family type
     bool dirty = true;         ///< the display must be rebuilt
+    int lastParameter = -1;    ///< parameter of the previous pseudo-section drawing, -1 none
+    int lastView = -1;         ///< view of the previous redraw, -1 none
+    int lastPointCount = -1;   ///< points handed to the pseudo-section last time, -1 none
 };
 
 /// True for the parameters drawn on a logarithmic colour scale (0, 1, 2, 7, 8).

@@ -7,6 +7,7 @@
 #include "gui/app/UpdateChecker.h"
 #include "gui/cableset/CablePage.h"
 #include "gui/cableset/ProfileSelector.h"
+#include "gui/display/DisplayPanel.h"
 #include "gui/protocol/ArraysPage.h"
 
 #include <QAbstractButton>
@@ -160,6 +161,17 @@ void MainWindow::installPages()
     connect(this, &MainWindow::switchingTypeApplied, cablePage, &CablePage::refresh);
     connect(m_pages, &QTabWidget::currentChanged, cablePage,
             [cablePage](int page) { cablePage->setChartClicksEnabled(page != static_cast<int>(MainPage::Protocol)); });
+
+    // The display panel sits on top of the "Protocol" page; the grid goes below it.
+    auto* display = new DisplayPanel(m_workbench, this);
+    pageContainer(MainPage::Protocol)->layout()->addWidget(display);
+    display->fillDisplayMenu(menu(MainMenu::Display));
+    connect(display, &DisplayPanel::cursorPositionChanged, this, &MainWindow::showCursorPosition);
+    connect(display, &DisplayPanel::documentChanged, this, &MainWindow::refreshStatusSummary);
+    connect(m_pages, &QTabWidget::currentChanged, display, [display](int page) {
+        if (page == static_cast<int>(MainPage::Protocol))
+            display->redraw();
+    });
 }
 
 void MainWindow::buildStatusBar()

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "gui/display/DisplayPanel.h"
+#include "gui/display/PseudoSectionView.h"
+
+#include "core/display/Placement.h"
+
+#include "../../support/DocumentFixtures.h"
+#include "../../support/GuiTestApp.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QMenu>
+#include <QScatterSeries>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace tesk;
+using tesk::gui::DisplayPanel;
+
+namespace {
+
+// Dipole-dipole rows, spacing 1, levels 1 to 3, over 12 electrodes with refX 50; row 0 is
+// doubled so that two rows share a plotted point.
+Workbench surveyBench()
+{
+    Workbench wb;
+    wb.document = test::lineDocument(12, 1.0);
+    wb.document.profiles[0].refX = 50.0;
+    auto& rows = wb.document.measurements;
+    for (int n = 1; n <= 3; ++n)
+        for (int s = 0; s + 2 + n < 12; ++s)
+            rows.push_back(test::row(s, s + 1, s + 1 + n, s + 2 + n));
+    rows.insert(rows.begin(), rows.front());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i][col::AppRes] = 100.0 + 10.0 * static_cast<double>(i % 7);
+        rows[i][col::Weight] = 0.1 * static_cast<double>(i % 5);
+        rows[i][col::Family] = 3;
+        PlaceMeasurement(wb.document, static_cast<int>(i));
+    }
+    return wb;
+}
+
+struct DrawnScheme {
+    int points = 0;
+    int blue = 0;
+};
+
+DrawnScheme drawnScheme(const DisplayPanel& panel)
+{
+    DrawnScheme out;
+    for (QAbstractSeries* s : panel.schemeChart()->chart()->series()) {
+        auto* scatter = qobject_cast<QScatterSeries*>(s);
+        if (!scatter)
+            continue;
+        out.points += scatter->count();
+        if (scatter->borderColor() == QColor(Qt::blue))
+            out.blue += scatter->count();
+    }
+    return out;
+}
+
+// Widget position of a scheme point given in plot values (label offset included).
+QPoint schemePixel(const DisplayPanel& panel, QPointF value)
+{
+    QChartView* view = panel.schemeChart();
+    QChart* chart = view->chart();
+    return view->mapFromScene(chart->mapToScene(chart->mapToPosition(value, chart->series().front())));
+}
+
+} // namespace
+
+TEST(DisplayPanel, PseudoSectionViewWithParameterSwitching)
+{
+    test::guiApp();
+    Workbench wb = surveyBench();
+    DisplayPanel panel(wb);
+    QMenu display;
+    panel.fillDisplayMenu(&display);
+    panel.resize(700, 450);
+    panel.show();
+    EXPECT_EQ(panel.objectName(), "PseudoSection2d1");
+    ASSERT_NE(panel.findChild<QToolButton*>("SpeedButton12"), nullptr);
+    EXPECT_EQ(panel.findChild<QToolButton*>("SpeedButton5"), nullptr) << "no graph view yet";
+
+    panel.redraw();
+    const size_t rows = wb.document.measurements.size();
+    auto* view = panel.pseudoSection();
+    EXPECT_EQ(view->engine().nodes().size(), rows - 1) << "the doubled row shares a node";
+    EXPECT_EQ(view->chart()->title(), "U/MN pseudosection");
+    EXPECT_TRUE(view->engine().settings().logScale);
+    EXPECT_TRUE(panel.findChild<QToolButton*>("SpeedButton4")->isChecked());
+    EXPECT_FALSE(wb.display.dirty);
+
+    auto* qf = display.findChild<QAction*>("N81");
+    ASSERT_NE(qf, nullptr);
+    EXPECT_EQ(qf->text(), "QF");
+    qf->trigger();
+    EXPECT_EQ(wb.display.parameter, 3);
+    EXPECT_EQ(view->chart()->title(), "QF pseudosection");
+    EXPECT_FALSE(view->engine().settings().logScale) << "QF is linear";
+    EXPECT_TRUE(qf->isChecked());
+    // QF is 0 for every fifth row: those rows have a value and are drawn.
+    EXPECT_EQ(view->engine().nodes().size(), rows - 1);
+
+    // A user's log choice survives a refresh with the same parameter.
+    display.findChild<QAction*>("N80")->trigger();
+    ASSERT_TRUE(view->engine().settings().logScale);
+    view->toggleLogScale();
+    ASSERT_FALSE(view->engine().settings().logScale);
+    panel.findChild<QToolButton*>("SpeedButton12")->click();
+    EXPECT_FALSE(view->engine().settings().logScale);
+
+    const char* names[] = {"CUI1", "N80", "UI1", "N81", "N82", "UI2", "N83", "N84", "N85"};
+    for (int p = 0; p < ParameterCount; ++p) {
+        auto* a = display.findChild<QAction*>(names[p]);
+        ASSERT_NE(a, nullptr) << names[p];
+        EXPECT_EQ(a->data().toInt(), p);
+    }
+}
+
+TEST(DisplayPanel, SchemeViewPointsAndClicks)
+{
+    test::guiApp();
+    Workbench wb = surveyBench();
+    wb.document.measurements[2][col::Selected] = 1;
+    wb.document.measurements[3][col::Profile] = 1; // another profile: not drawn
+    DisplayPanel panel(wb);
+    QMenu display;
+    panel.fillDisplayMenu(&display);
+    panel.resize(700, 450);
+    panel.show();
+
+    panel.findChild<QToolButton*>("SpeedButton22")->click();
+    EXPECT_EQ(wb.display.viewMode, 0);
+    EXPECT_TRUE(panel.findChild<QToolButton*>("SpeedButton22")->isChecked());
+    EXPECT_FALSE(panel.findChild<QToolButton*>("SpeedButton4")->isChecked());
+    EXPECT_TRUE(display.findChild<QAction*>("SchemeItem")->isChecked());
+    EXPECT_EQ(panel.schemeChart()->chart()->title(), "Data survey");
+    EXPECT_FALSE(panel.schemeChart()->chart()->legend()->isVisible());
+    const int rows = static_cast<int>(wb.document.measurements.size());
+    DrawnScheme drawn = drawnScheme(panel);
+    EXPECT_EQ(drawn.points, rows - 1) << "every row of the active profile, coincident ones too";
+    EXPECT_EQ(drawn.blue, 1);
+
+    // The parameter changes but the scheme stays.
+    display.findChild<QAction*>("N81")->trigger();
+    EXPECT_EQ(wb.display.viewMode, 0);
+    EXPECT_EQ(panel.schemeChart()->chart()->title(), "Data survey");
+
+    QTest::qWait(50); // let the chart lay out its plot area
+    QSignalSpy rowSpy(&panel, &DisplayPanel::currentRowRequested);
+    QSignalSpy docSpy(&panel, &DisplayPanel::documentChanged);
+    const MeasurementRow& r0 = wb.document.measurements[0];
+    const QPoint at = schemePixel(panel, QPointF(r0[col::PlotX] + 50.0, r0[col::PseudoDepth]));
+    QWidget* viewport = panel.schemeChart()->viewport();
+    panel.setCurrentRow(0);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    ASSERT_EQ(rowSpy.count(), 1);
+    EXPECT_EQ(rowSpy.takeFirst().at(0).toInt(), 1) << "the coincident row after the current one";
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    EXPECT_EQ(rowSpy.takeFirst().at(0).toInt(), 0) << "and back";
+    EXPECT_EQ(docSpy.count(), 0);
+
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    EXPECT_EQ(docSpy.count(), 1);
+    EXPECT_EQ(wb.document.measurements[0][col::Selected], 1);
+    EXPECT_EQ(drawnScheme(panel).blue, 2) << "redrawn with the new selection";
+
+    // Far from every point nothing happens.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(rowSpy.count(), 1) << "only the right click's row request";
+
+    // Back to the pseudo-section, which the scheme left dirty.
+    display.findChild<QAction*>("PseudoSectionItem")->trigger();
+    EXPECT_EQ(wb.display.viewMode, 1);
+    EXPECT_EQ(panel.pseudoSection()->chart()->title(), "QF pseudosection");
+    EXPECT_EQ(panel.pseudoSection()->engine().nodes().size(), static_cast<size_t>(rows - 2));
+}
+
+TEST(DisplayPanel, EmptyDocumentDrawsNothing)
+{
+    test::guiApp();
+    Workbench wb;
+    DisplayPanel panel(wb);
+    panel.show();
+    panel.redraw();
+    EXPECT_TRUE(panel.pseudoSection()->engine().nodes().empty());
+    panel.setViewMode(0);
+    EXPECT_TRUE(panel.schemeChart()->chart()->series().isEmpty());
+}
