@@ -168,6 +168,7 @@ void MainWindow::installPages()
     display->fillDisplayMenu(menu(MainMenu::Display));
     connect(display, &DisplayPanel::cursorPositionChanged, this, &MainWindow::showCursorPosition);
     connect(display, &DisplayPanel::documentChanged, this, &MainWindow::refreshStatusSummary);
+    connect(display, &DisplayPanel::displayedParameterChanged, this, &MainWindow::refreshSettingsPage);
     connect(m_pages, &QTabWidget::currentChanged, display, [display](int page) {
         if (page == static_cast<int>(MainPage::Protocol))
             display->redraw();

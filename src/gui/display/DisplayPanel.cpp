@@ -169,8 +169,11 @@ void DisplayPanel::setDisplayedParameter(int parameter)
 {
     if (parameter < 0 || parameter >= ParameterCount)
         return;
+    const bool changed = m_wb.display.parameter != parameter;
     m_wb.display.parameter = parameter;
     redraw();
+    if (changed)
+        emit displayedParameterChanged(parameter);
 }
 
 void DisplayPanel::redraw()

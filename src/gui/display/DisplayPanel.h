@@ -62,6 +62,8 @@ signals:
     void documentChanged();
     /// Cursor position text for status panel 1.
     void cursorPositionChanged(const QString& text);
+    /// A menu item changed the displayed parameter (the settings page's box follows).
+    void displayedParameterChanged(int parameter);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

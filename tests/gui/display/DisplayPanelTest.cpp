@@ -96,6 +96,7 @@ TEST(DisplayPanel, PseudoSectionViewWithParameterSwitching)
     EXPECT_TRUE(panel.findChild<QToolButton*>("SpeedButton4")->isChecked());
     EXPECT_FALSE(wb.display.dirty);
 
+    QSignalSpy paramSpy(&panel, &DisplayPanel::displayedParameterChanged);
     auto* qf = display.findChild<QAction*>("N81");
     ASSERT_NE(qf, nullptr);
     EXPECT_EQ(qf->text(), "QF");
@@ -104,6 +105,7 @@ TEST(DisplayPanel, PseudoSectionViewWithParameterSwitching)
     EXPECT_EQ(view->chart()->title(), "QF pseudosection");
     EXPECT_FALSE(view->engine().settings().logScale) << "QF is linear";
     EXPECT_TRUE(qf->isChecked());
+    EXPECT_EQ(paramSpy.count(), 1);
     // QF is 0 for every fifth row: those rows have a value and are drawn.
     EXPECT_EQ(view->engine().nodes().size(), rows - 1);
 
