@@ -197,6 +197,37 @@
     </message>
 </context>
 <context>
+    <name>tesk::gui::ProtocolGridView</name>
+    <message>
+        <source>Create new protocol</source>
+        <translation>Создать новый протокол</translation>
+    </message>
+    <message>
+        <source>Add array to protocol</source>
+        <translation>Добавить установку в протокол</translation>
+    </message>
+    <message>
+        <source>Add record to protocol</source>
+        <translation>Добавить запись в протокол</translation>
+    </message>
+    <message>
+        <source>Sort protocol</source>
+        <translation>Сортировать протокол</translation>
+    </message>
+    <message>
+        <source>Sort datum</source>
+        <translation>Сортировать данные</translation>
+    </message>
+    <message>
+        <source>Add reciprocal measurements</source>
+        <translation>Добавить взаимные измерения</translation>
+    </message>
+    <message>
+        <source>Assign repeated measurements</source>
+        <translation>Назначить повторные измерения</translation>
+    </message>
+</context>
+<context>
     <name>tesk::gui::PseudoSectionView</name>
     <message>
         <source>Log data scale</source>

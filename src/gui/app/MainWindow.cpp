@@ -9,6 +9,7 @@
 #include "gui/cableset/ProfileSelector.h"
 #include "gui/display/DisplayPanel.h"
 #include "gui/protocol/ArraysPage.h"
+#include "gui/protocol/ProtocolGridView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -173,6 +175,38 @@ void MainWindow::installPages()
         if (page == static_cast<int>(MainPage::Protocol))
             display->redraw();
     });
+    installProtocolGrid(cablePage);
+}
+
+void MainWindow::installProtocolGrid(CablePage* cablePage)
+{
+    auto* arraysPage = pageContainer(MainPage::Arrays)->findChild<ArraysPage*>();
+    auto* grid = new ProtocolGridView(m_workbench, this, [arraysPage]() -> ArrayGenerator* {
+        return arraysPage ? &arraysPage->generator() : nullptr;
+    });
+    grid->setMessageHook([this](const QString& text) { showMessage(text); });
+    // The grid goes below whatever the page already holds, in a vertical splitter.
+    QLayout* layout = pageContainer(MainPage::Protocol)->layout();
+    if (layout->count() == 0) {
+        layout->addWidget(grid);
+    } else {
+        auto* splitter = new QSplitter(Qt::Vertical);
+        splitter->setObjectName("ProtocolSplitter");
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                splitter->addWidget(w);
+            delete item;
+        }
+        splitter->addWidget(grid);
+        layout->addWidget(splitter);
+    }
+    menu(MainMenu::Protocol)->addActions(grid->protocolMenuActions());
+    menu(MainMenu::Options)->addAction(grid->combineSumAction());
+    menu(MainMenu::Options)->addAction(grid->combineDifferenceAction());
+    m_toolBar->addAction(grid->createProtocolAction());
+    m_toolBar->addAction(grid->addArrayAction());
+    connect(grid, &ProtocolGridView::documentChanged, this, &MainWindow::refreshStatusSummary);
+    connect(cablePage, &CablePage::documentChanged, grid, &ProtocolGridView::refresh);
 }
 
 void MainWindow::buildStatusBar()

@@ -20,6 +20,7 @@ class QToolBar;
 
 namespace tesk::gui {
 
+class CablePage;
 class SettingsPage;
 class UpdateChecker;
 
@@ -118,6 +119,7 @@ private:
     void buildPages();
     void buildStatusBar();
     void installPages();
+    void installProtocolGrid(CablePage* cablePage);
     void buildShellActions();
     void loadSettings();
     void saveSettings();

@@ -43,6 +43,8 @@ public:
     /// The generator and its working lists; protocol assembly reads the
     /// generated set from here.
     const ArrayGenerator& generator() const { return m_generator; }
+    /// The same generator for the protocol commands (they build its default levels when it has none).
+    ArrayGenerator& generator() { return m_generator; }
     /// The level grid (header in the horizontal header, one row per level).
     QTableWidget* grid() const { return m_grid; }
     /// The scheme chart.

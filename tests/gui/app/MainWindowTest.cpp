@@ -305,12 +305,17 @@ TEST_F(MainWindowTest, ContainersAndMenusForOtherPages)
 
     // A menu shows only while it has commands.
     QMenu* protocol = w.menu(MainMenu::Protocol);
+    const QList<QAction*> commands = protocol->actions();
+    for (QAction* a : commands)
+        protocol->removeAction(a);
     EXPECT_FALSE(protocol->menuAction()->isVisible());
     EXPECT_TRUE(w.menu(MainMenu::File)->menuAction()->isVisible());
     QAction* sort = protocol->addAction("Sort protocol");
     EXPECT_TRUE(protocol->menuAction()->isVisible());
     protocol->removeAction(sort);
     EXPECT_FALSE(protocol->menuAction()->isVisible());
+    protocol->addActions(commands);
+    EXPECT_EQ(protocol->menuAction()->isVisible(), !commands.isEmpty());
 
     // The menu of the page in front is the default one.
     w.pages()->setCurrentIndex(static_cast<int>(MainPage::Protocol));

@@ -1,0 +1,390 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "gui/protocol/ProtocolGridView.h"
+
+#include "core/protocol/ProtocolAssembly.h"
+#include "core/protocol/ProtocolGrid.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QComboBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace tesk::gui {
+
+/// The grid's view of the document: one line per listed row, cells read from
+/// the rows on demand.
+class ProtocolGridModel : public QAbstractTableModel {
+public:
+    explicit ProtocolGridModel(Workbench& wb, QObject* parent) : QAbstractTableModel(parent), m_wb(wb) {}
+
+    std::function<void()> edited;            ///< called after an accepted edit or click
+    Qt::KeyboardModifiers clickModifiers{}; ///< of the check-box click being handled
+
+    void reload()
+    {
+        beginResetModel();
+        m_rows = gridRows(m_wb.document);
+        m_texts.clear();
+        loadHeaders();
+        endResetModel();
+    }
+    /// Check boxes of every line changed.
+    void selectionFlagsChanged()
+    {
+        if (!m_rows.empty())
+            emit dataChanged(index(0, gridcol::Id), index(rowCount() - 1, gridcol::Id), {Qt::CheckStateRole});
+    }
+    int rowAt(int line) const
+    {
+        return line >= 0 && line < static_cast<int>(m_rows.size()) ? m_rows[static_cast<std::size_t>(line)] : -1;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : gridcol::Count; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const int row = rowAt(index.row());
+        if (row < 0)
+            return {};
+        const int column = index.column();
+        if (role == Qt::CheckStateRole && column == gridcol::Id)
+            return gridCellText(m_wb.document, row, column) == "1" ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || column == gridcol::Id)
+            return {};
+        if (auto it = m_texts.constFind(key(row, column)); it != m_texts.constEnd())
+            return *it;
+        return QString::fromStdString(gridCellText(m_wb.document, row, column));
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_headers.size()))
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_headers[static_cast<std::size_t>(section)];
+        if (role == Qt::FontRole && (section == gridcol::AppRes || section == gridcol::Chargeability)) {
+            // Drawn in the symbol font, so "ra" and "ha" read as rho-a and eta-a.
+            QFont symbol(QStringLiteral("Symbol"));
+            return symbol;
+        }
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const int row = rowAt(index.row());
+        if (row < 0)
+            return f;
+        switch (index.column()) {
+        case gridcol::Id:
+            return f | Qt::ItemIsUserCheckable;
+        case gridcol::A:
+        case gridcol::B:
+        case gridcol::M:
+        case gridcol::N:
+        case gridcol::Profile:
+        case gridcol::Weight:
+            return f | Qt::ItemIsEditable;
+        case gridcol::Current:
+            return gridCurrentListOffered(m_wb.document, row) ? f | Qt::ItemIsEditable : f;
+        case gridcol::Voltage:
+            return voltageColumnEditable(m_wb.document) ? f | Qt::ItemIsEditable : f;
+        default:
+            return f;
+        }
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        const int row = rowAt(index.row());
+        if (row < 0)
+            return false;
+        const int column = index.column();
+        if (column == gridcol::Id) {
+            if (role != Qt::CheckStateRole)
+                return false;
+            const bool checked = value.toInt() == Qt::Checked;
+            setSelectionFlag(m_wb.document, row, checked, clickModifiers.testFlag(Qt::ShiftModifier));
+            selectionFlagsChanged();
+            if (edited)
+                edited();
+            return true;
+        }
+        if (role != Qt::EditRole)
+            return false;
+        const QString text = value.toString();
+        if (!ValidateCellEdit(m_wb.document, row, column, text.toStdString()))
+            return false; // the view keeps showing the old text
+        if (column == gridcol::Profile || column == gridcol::Weight)
+            m_texts.insert(key(row, column), text);
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), gridcol::Count - 1));
+        std::vector<QString> before = m_headers;
+        loadHeaders();
+        if (before != m_headers)
+            emit headerDataChanged(Qt::Horizontal, 0, gridcol::Count - 1);
+        if (edited)
+            edited();
+        return true;
+    }
+
+private:
+    static quint64 key(int row, int column) { return (static_cast<quint64>(row) << 8) | static_cast<quint64>(column); }
+    void loadHeaders()
+    {
+        m_headers.clear();
+        for (const std::string& h : measurementGridHeaders(m_wb.document, m_wb.language))
+            m_headers.push_back(QString::fromStdString(h));
+    }
+
+    Workbench& m_wb;
+    std::vector<int> m_rows;
+    std::vector<QString> m_headers;
+    QHash<quint64, QString> m_texts; ///< texts typed into the grid-only columns
+};
+
+namespace {
+
+// The "I, mA" drop-down list, and the modifiers of check-box clicks.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(Workbench& wb, ProtocolGridModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), m_wb(wb), m_model(model)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() != gridcol::Current)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new QComboBox(parent);
+        box->setObjectName("currentList");
+        for (const std::string& c : gridCurrentChoices(m_wb.document))
+            box->addItem(QString::fromStdString(c));
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setCurrentIndex(std::max(0, box->findText(index.data(Qt::EditRole).toString())));
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            model->setData(index, box->currentText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress)
+            m_model->clickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    Workbench& m_wb;
+    ProtocolGridModel* m_model;
+};
+
+} // namespace
+
+ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProvider generator)
+    : QWidget(parent), m_wb(wb), m_generator(std::move(generator))
+{
+    setObjectName("ProtocolGridView");
+    m_message = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+
+    m_model = new ProtocolGridModel(wb, this);
+    m_model->edited = [this] { changed(); };
+    m_grid = new QTableView(this);
+    m_grid->setObjectName("AdvStringGrid1");
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new GridDelegate(wb, m_model, m_grid));
+    m_grid->verticalHeader()->hide();
+    // Fixed line height keeps scrolling through 100 000 rows cheap.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
+    m_grid->horizontalHeader()->setDefaultSectionSize(56);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const int row = currentRow();
+        if (row != m_lastRow) {
+            m_lastRow = row;
+            emit currentRowChanged(row);
+        }
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+
+    // A header click in "ID": left selects every row, right clears every row.
+    auto allFlags = [this](int section, bool selected) {
+        if (section != gridcol::Id)
+            return;
+        setAllSelectionFlags(m_wb.document, selected);
+        m_model->selectionFlagsChanged();
+        changed();
+    };
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [allFlags](int section) { allFlags(section, true); });
+    connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this, allFlags](const QPoint& pos) { allFlags(m_grid->horizontalHeader()->logicalIndexAt(pos), false); });
+
+    m_createAction = makeAction(tr("Create new protocol"), "CreateProtocolAction", [this] { addArrays(true); });
+    m_addArrayAction = makeAction(tr("Add array to protocol"), "AddArrayAction", [this] { addArrays(false); });
+    m_addRecordAction = makeAction(tr("Add record to protocol"), "AddRecordAction", [this] { insertRecord(); });
+    m_sortProtocolAction = makeAction(tr("Sort protocol"), "SortProtocolAction", [this] { sortDatum(); });
+    m_sortDatumAction = makeAction(tr("Sort datum"), "SortDatumAction", [this] { sortDatum(); });
+    m_sortDatumAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_reciprocalsAction =
+        makeAction(tr("Add reciprocal measurements"), "AddReciprocalsAction", [this] { addReciprocals(); });
+    m_repeatsAction = makeAction(tr("Assign repeated measurements"), "AssignRepeatsAction", [this] { assignRepeats(); });
+    m_combineSumAction = makeAction(QStringLiteral("AMN+BMN->AMNB"), "CombineSumAction", [this] { combine(true); });
+    m_combineDifferenceAction =
+        makeAction(QStringLiteral("AMN+BMN->AMNA"), "CombineDifferenceAction", [this] { combine(false); });
+
+    refresh();
+}
+
+ProtocolGridView::~ProtocolGridView() = default;
+
+QAction* ProtocolGridView::makeAction(const QString& caption, const char* name, std::function<void()> run)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return action;
+}
+
+QList<QAction*> ProtocolGridView::protocolMenuActions() const
+{
+    return {m_addArrayAction, m_addRecordAction, m_sortProtocolAction, m_sortDatumAction, m_reciprocalsAction,
+            m_repeatsAction};
+}
+
+int ProtocolGridView::currentRow() const { return m_model->rowAt(m_grid->currentIndex().row()); }
+
+void ProtocolGridView::refresh()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    m_model->reload();
+    if (current.isValid() && current.row() < m_model->rowCount())
+        m_grid->setCurrentIndex(m_model->index(current.row(), current.column()));
+    const int row = currentRow();
+    if (row != m_lastRow) {
+        m_lastRow = row;
+        emit currentRowChanged(row);
+    }
+}
+
+void ProtocolGridView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh(); // the document may have changed while another page was in front
+}
+
+void ProtocolGridView::changed()
+{
+    m_wb.display.dirty = true;
+    const int row = currentRow();
+    if (row != m_lastRow) {
+        m_lastRow = row;
+        emit currentRowChanged(row);
+    }
+    emit documentChanged();
+}
+
+void ProtocolGridView::showMessage(MsgId id)
+{
+    if (m_message) {
+        const std::string_view text = message(id, m_wb.language);
+        m_message(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+}
+
+void ProtocolGridView::addArrays(bool replace)
+{
+    ArrayGenerator* generator = m_generator ? m_generator() : nullptr;
+    if (!generator)
+        return;
+    const AddArraysResult result = AddArrays(m_wb, *generator, replace);
+    if (result.message) {
+        showMessage(*result.message);
+        return;
+    }
+    refresh();
+    changed();
+}
+
+void ProtocolGridView::insertRecord()
+{
+    const int row = currentRow();
+    const InsertRecordResult result = InsertRecord(m_wb, row >= 0 ? std::optional<int>(row) : std::nullopt);
+    if (result.message) {
+        showMessage(*result.message);
+        return;
+    }
+    refresh();
+    if (!m_grid->currentIndex().isValid() && m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, gridcol::A));
+    changed();
+}
+
+void ProtocolGridView::sortDatum()
+{
+    SortDatum(m_wb);
+    refresh();
+    changed();
+}
+
+void ProtocolGridView::addReciprocals()
+{
+    const ReciprocalsResult result = AddReciprocals(m_wb);
+    if (result.message) {
+        showMessage(*result.message);
+        return;
+    }
+    refresh();
+    changed();
+}
+
+void ProtocolGridView::assignRepeats()
+{
+    AssignRepeats(m_wb);
+    refresh();
+    changed();
+}
+
+void ProtocolGridView::combine(bool sum)
+{
+    CombinePoleDipoles(m_wb, sum ? CombineMode::Sum : CombineMode::Difference);
+    refresh();
+    changed();
+}
+
+} // namespace tesk::gui

@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "gui/protocol/ProtocolGridView.h"
+
+#include "core/cableset/CableSet.h"
+#include "core/numeric/NoValue.h"
+#include "core/protocol/ProtocolGrid.h"
+#include "gui/app/MainWindow.h"
+
+#include "../../support/GuiTestApp.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+using namespace tesk;
+using namespace tesk::gui;
+
+namespace {
+
+void makeCable(Workbench& wb, int electrodes)
+{
+    wb.document.electrodeCount = electrodes;
+    wb.document.spacing = "5";
+    wb.document.currentsTable = {0.0005, 0.001, 0.005};
+    wb.document.defaultCurrentIndex = 1;
+    ASSERT_FALSE(createCableSet(wb).message);
+}
+
+// A 24-electrode cable, a dipole-dipole generator and the grid, shown.
+struct Fixture {
+    Workbench wb;
+    ArrayGenerator generator;
+    std::unique_ptr<ProtocolGridView> view;
+    QStringList messages;
+    int changes = 0; ///< documentChanged signals
+
+    explicit Fixture(bool cable = true)
+    {
+        test::guiApp();
+        if (cable)
+            makeCable(wb, 24);
+        generator.restoreSelection(2, 0);
+        view = std::make_unique<ProtocolGridView>(wb, nullptr, [this] { return &generator; });
+        view->setMessageHook([this](const QString& text) { messages << text; });
+        QObject::connect(view.get(), &ProtocolGridView::documentChanged, [this] { ++changes; });
+        view->resize(900, 500);
+        view->show();
+        QApplication::processEvents();
+    }
+    QAbstractItemModel* model() { return view->grid()->model(); }
+    QString cell(int line, int column) { return model()->index(line, column).data().toString(); }
+    bool checked(int line) { return model()->index(line, gridcol::Id).data(Qt::CheckStateRole).toInt() == Qt::Checked; }
+    std::vector<MeasurementRow>& rows() { return wb.document.measurements; }
+    // Electrode number the grid should show for a cable-set index.
+    QString number(double electrode)
+    {
+        return electrode < 0 ? "*" : QString::number(wb.document.cableSet[static_cast<std::size_t>(electrode)].ind);
+    }
+    // A mouse click on the check box of a grid line, as the user makes it.
+    void clickBox(int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTableView* grid = view->grid();
+        const QModelIndex index = model()->index(line, gridcol::Id);
+        grid->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.rect = grid->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QPoint at = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+    }
+    // The shown electrode columns of every line, top to bottom.
+    std::vector<std::array<QString, 4>> electrodeLines()
+    {
+        std::vector<std::array<QString, 4>> out;
+        for (int line = 0; line < model()->rowCount(); ++line)
+            out.push_back({cell(line, 1), cell(line, 2), cell(line, 3), cell(line, 4)});
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ProtocolGridView, CreatesAndAddsArraysAndListsTheDocumentRows)
+{
+    {
+        Fixture empty(false);
+        empty.view->createProtocolAction()->trigger();
+        ASSERT_EQ(empty.messages, QStringList{"First create a cable set"});
+        EXPECT_TRUE(empty.rows().empty());
+        EXPECT_EQ(empty.model()->rowCount(), 0);
+    }
+
+    Fixture f;
+    const int& changed = f.changes;
+    EXPECT_EQ(f.view->createProtocolAction()->text(), "Create new protocol");
+    EXPECT_EQ(f.view->addArrayAction()->text(), "Add array to protocol");
+    f.view->createProtocolAction()->trigger();
+    EXPECT_TRUE(f.messages.isEmpty());
+    EXPECT_EQ(changed, 1);
+    const int n = static_cast<int>(f.rows().size());
+    ASSERT_GT(n, 10);
+    ASSERT_EQ(f.model()->rowCount(), n);
+    ASSERT_EQ(f.model()->columnCount(), gridcol::Count);
+    const std::array<QString, 6> headers = {"#", "A", "B", "M", "N", "ID"};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(f.model()->headerData(c, Qt::Horizontal).toString(), headers[static_cast<std::size_t>(c)]);
+    for (int line = 0; line < n; ++line) {
+        const MeasurementRow& r = f.rows()[static_cast<std::size_t>(line)];
+        ASSERT_EQ(f.cell(line, gridcol::Number), QString::number(line + 1));
+        ASSERT_EQ(f.cell(line, gridcol::A), f.number(r[col::A])) << line;
+        ASSERT_EQ(f.cell(line, gridcol::B), f.number(r[col::B])) << line;
+        ASSERT_EQ(f.cell(line, gridcol::M), f.number(r[col::M])) << line;
+        ASSERT_EQ(f.cell(line, gridcol::N), f.number(r[col::N])) << line;
+        ASSERT_TRUE(f.checked(line)); // new rows are selected
+        ASSERT_EQ(f.cell(line, gridcol::Current), "1"); // the default choice, 1 mA
+    }
+
+    // Appending keeps the first rows; a new protocol replaces them all.
+    const auto first = f.electrodeLines();
+    f.view->addArrayAction()->trigger();
+    ASSERT_EQ(f.model()->rowCount(), 2 * n);
+    auto appended = f.electrodeLines();
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), appended.begin()));
+    f.view->createProtocolAction()->trigger();
+    EXPECT_EQ(f.model()->rowCount(), n);
+    EXPECT_EQ(changed, 3);
+}
+
+TEST(ProtocolGridView, EditsCellsThroughTheValidation)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    f.changes = 0;
+    const int& changed = f.changes;
+    QAbstractItemModel* m = f.model();
+    const QModelIndex a = m->index(0, gridcol::A);
+    ASSERT_TRUE(m->flags(a) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(0, gridcol::K)) & Qt::ItemIsEditable);
+
+    // Accepted: the electrode with that number is stored and the cell shows it.
+    ASSERT_TRUE(m->setData(a, "7", Qt::EditRole));
+    EXPECT_EQ(f.number(f.rows()[0][col::A]), "7");
+    EXPECT_EQ(f.cell(0, gridcol::A), "7");
+    EXPECT_EQ(changed, 1);
+
+    // Rejected: the row and the cell keep their values.
+    const MeasurementRow before = f.rows()[0];
+    for (const char* text : {"*", "999", "abc"}) {
+        EXPECT_FALSE(m->setData(a, text, Qt::EditRole)) << text;
+        EXPECT_EQ(f.rows()[0], before) << text;
+        EXPECT_EQ(f.cell(0, gridcol::A), "7") << text;
+    }
+    EXPECT_EQ(changed, 1);
+
+    // A grid-only column keeps the typed text and leaves the row alone.
+    ASSERT_TRUE(m->setData(m->index(0, gridcol::Weight), "0.7", Qt::EditRole));
+    EXPECT_EQ(f.cell(0, gridcol::Weight), "0.7");
+    EXPECT_EQ(f.rows()[0], before);
+
+    // The current list opens only for a row with a voltage; its entries set column 5.
+    const QModelIndex current = m->index(1, gridcol::Current);
+    EXPECT_FALSE(m->flags(current) & Qt::ItemIsEditable);
+    f.rows()[1][col::Voltage] = 10;
+    f.view->refresh();
+    ASSERT_TRUE(m->flags(current) & Qt::ItemIsEditable);
+    QAbstractItemDelegate* delegate = f.view->grid()->itemDelegateForIndex(current);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(f.view->grid()->viewport(), QStyleOptionViewItem(), current));
+    auto* box = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), 3);
+    delegate->setEditorData(box, current);
+    EXPECT_EQ(box->currentText(), "1");
+    box->setCurrentIndex(2);
+    delegate->setModelData(box, m, current);
+    EXPECT_EQ(f.rows()[1][col::Current], 2.0);
+    EXPECT_EQ(f.cell(1, gridcol::Current), "5");
+}
+
+TEST(ProtocolGridView, IdBoxesFollowClicksShiftClicksAndTheHeader)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    const int n = f.model()->rowCount();
+    auto flag = [&](int line) { return f.rows()[static_cast<std::size_t>(line)][col::Selected] != 0; };
+
+    f.clickBox(2);
+    EXPECT_FALSE(flag(2));
+    EXPECT_FALSE(f.checked(2));
+    EXPECT_TRUE(flag(1) && flag(3));
+    f.clickBox(2);
+    EXPECT_TRUE(flag(2));
+
+    // Shift: every row with the same current pair follows, the others stay.
+    f.clickBox(0, Qt::ShiftModifier);
+    const MeasurementRow& r0 = f.rows()[0];
+    int sameAB = 0;
+    for (int line = 0; line < n; ++line) {
+        const MeasurementRow& r = f.rows()[static_cast<std::size_t>(line)];
+        const bool same = r[col::A] == r0[col::A] && r[col::B] == r0[col::B];
+        sameAB += same;
+        EXPECT_EQ(flag(line), !same) << line;
+        EXPECT_EQ(f.checked(line), !same) << line;
+    }
+    ASSERT_GT(sameAB, 1);
+    ASSERT_LT(sameAB, n);
+
+    // Header of "ID": right button clears every row, left button selects every row.
+    QHeaderView* header = f.view->grid()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(gridcol::Id) + header->sectionSize(gridcol::Id) / 2,
+                    header->height() / 2);
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(header->viewport(), &right);
+    for (int line = 0; line < n; ++line)
+        ASSERT_FALSE(flag(line)) << line;
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    }
+    for (int line = 0; line < n; ++line)
+        ASSERT_TRUE(flag(line) && f.checked(line)) << line;
+}
+
+TEST(ProtocolGridView, SortsAndAddsReciprocals)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    f.view->sortProtocolAction()->trigger();
+    const auto sorted = f.electrodeLines();
+    const std::size_t n = sorted.size();
+
+    // Shuffled rows come back into protocol order, and the grid follows.
+    std::reverse(f.rows().begin(), f.rows().end());
+    f.view->refresh();
+    ASSERT_NE(f.electrodeLines(), sorted);
+    EXPECT_EQ(f.view->sortDatumAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    f.view->sortDatumAction()->trigger();
+    EXPECT_EQ(f.electrodeLines(), sorted);
+
+    // Reciprocals double a dipole-dipole protocol once; the copies exchange the pairs.
+    f.view->addReciprocalsAction()->trigger();
+    ASSERT_EQ(f.model()->rowCount(), static_cast<int>(2 * n));
+    const auto both = f.electrodeLines();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& copy = both[n + i];
+        EXPECT_EQ(copy[0], sorted[i][2]);
+        EXPECT_EQ(copy[2], sorted[i][0]);
+    }
+    f.view->addReciprocalsAction()->trigger();
+    EXPECT_EQ(f.model()->rowCount(), static_cast<int>(2 * n));
+    EXPECT_TRUE(f.messages.isEmpty());
+
+    // Refused once measured data are present.
+    f.rows().resize(n);
+    f.rows()[0][col::ObservedUI] = 12;
+    f.view->refresh();
+    f.view->addReciprocalsAction()->trigger();
+    EXPECT_EQ(f.model()->rowCount(), static_cast<int>(n));
+    const std::string_view refusal = message(MsgId::CloseProject, Language::English);
+    EXPECT_EQ(f.messages, QStringList{QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size()))});
+}
+
+TEST(ProtocolGridView, SitsInTheMainWindow)
+{
+    test::guiApp();
+    MainWindow window;
+    QStringList messages;
+    window.setDialogs({[&](const QString& text) { messages << text; }, [](const QString&) { return true; }, {}});
+    auto* grid = window.pageContainer(MainPage::Protocol)->findChild<QTableView*>("AdvStringGrid1");
+    ASSERT_NE(grid, nullptr);
+    auto has = [](const QList<QAction*>& actions, const QString& text) {
+        return std::any_of(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == text; });
+    };
+    const QList<QAction*> protocolMenu = window.menu(MainMenu::Protocol)->actions();
+    for (const char* text : {"Add array to protocol", "Add record to protocol", "Sort protocol", "Sort datum",
+                             "Add reciprocal measurements", "Assign repeated measurements"})
+        EXPECT_TRUE(has(protocolMenu, text)) << text;
+    EXPECT_TRUE(has(window.menu(MainMenu::Options)->actions(), "AMN+BMN->AMNB"));
+    EXPECT_TRUE(has(window.mainToolBar()->actions(), "Create new protocol"));
+
+    // The page's generator feeds the command, and the status line follows.
+    makeCable(window.workbench(), 24);
+    window.findChild<QAction*>("CreateProtocolAction")->trigger();
+    ASSERT_FALSE(window.workbench().document.measurements.empty());
+    EXPECT_EQ(grid->model()->rowCount(), static_cast<int>(window.workbench().document.measurements.size()));
+    const QString summary = window.findChild<QLabel*>("StatusPanel0")->text();
+    EXPECT_TRUE(summary.contains(QString::number(window.workbench().document.measurements.size()))) << summary.toStdString();
+}
