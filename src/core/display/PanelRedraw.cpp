@@ -115,6 +115,21 @@ ClickSelection selectByClick(Document& doc, double x, double depth, int currentR
     return out;
 }
 
+int selectInRectangle(Document& doc, double x0, double y0, double x1, double y1)
+{
+    const double xl = std::min(x0, x1), xh = std::max(x0, x1), yl = std::min(y0, y1), yh = std::max(y0, y1);
+    int added = 0;
+    for (MeasurementRow& r : doc.measurements) {
+        const double x = r[col::PlotX], y = r[col::PseudoDepth];
+        if (r[col::PlotPoint] == -1 || !placed(r[col::PlotPoint]) || !(x > xl && x < xh && y > yl && y < yh))
+            continue;
+        if (!isSelected(r[col::Selected]))
+            ++added;
+        r[col::Selected] = 1;
+    }
+    return added;
+}
+
 std::string cursorPositionText(double x, double y) { return CompactNumber(x, 0, true) + " " + CompactNumber(y, 0, true); }
 
 } // namespace tesk

@@ -68,6 +68,10 @@ struct ClickSelection {
 /// match, whose column 18 is toggled.
 ClickSelection selectByClick(Document& doc, double x, double depth, int currentRow, bool rightButton);
 
+/// A rectangle drawn with Alt: every drawn row (column 26 != -1) whose plotted point (columns 14,
+/// 17) lies strictly inside gets selection flag 1. Returns how many rows were not selected before.
+int selectInRectangle(Document& doc, double x0, double y0, double x1, double y1);
+
 /// Status-bar text of a cursor position: x and y as compact numbers joined by a blank.
 std::string cursorPositionText(double x, double y);
 

@@ -104,6 +104,14 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
     connect(m_schemeButton, &QToolButton::clicked, this, [this] { setViewMode(0); });
     connect(m_pseudoButton, &QToolButton::clicked, this, [this] { setViewMode(1); });
     connect(m_refreshButton, &QToolButton::clicked, this, &DisplayPanel::redraw);
+    // A rectangle drawn with Alt selects instead of zooming.
+    m_pseudo->setZoomHook([this](const QRectF& r, Qt::KeyboardModifiers keys) {
+        if (!(keys & Qt::AltModifier))
+            return false;
+        if (selectInRectangle(m_wb.document, r.left(), r.top(), r.right(), r.bottom()) > 0)
+            emit documentChanged();
+        return true;
+    });
     connect(m_pseudo, &PseudoSectionView::cursorMoved, this, [this](double x, double y) {
         emit cursorPositionChanged(QString::fromStdString(cursorPositionText(x, y)));
     });
@@ -259,6 +267,8 @@ bool DisplayPanel::eventFilter(QObject* watched, QEvent* event)
         // A click, not the end of a zoom or selection rectangle.
         if ((pos - m_pressPos).manhattanLength() <= 3 && !(me->modifiers() & Qt::ShiftModifier))
             pointClicked(viewport, pos, me->button());
+        else if (viewport == m_scheme->viewport() && (me->modifiers() & Qt::AltModifier))
+            schemeRectangle(m_pressPos, pos);
         break;
     }
     case QEvent::MouseMove:
@@ -273,6 +283,21 @@ bool DisplayPanel::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false; // the views keep their own handling (zoom)
+}
+
+void DisplayPanel::schemeRectangle(QPoint from, QPoint to)
+{
+    QChart* chart = m_scheme->chart();
+    if (chart->series().isEmpty())
+        return;
+    auto value = [&](QPoint p) {
+        return chart->mapToValue(chart->mapFromScene(m_scheme->mapToScene(p)), chart->series().front());
+    };
+    const QPointF a = value(from), b = value(to);
+    if (selectInRectangle(m_wb.document, a.x() - m_schemeOffset, a.y(), b.x() - m_schemeOffset, b.y()) > 0) {
+        emit documentChanged();
+        drawScheme();
+    }
 }
 
 void DisplayPanel::pointClicked(QWidget* viewport, QPoint pos, Qt::MouseButton button)

@@ -73,6 +73,7 @@ private:
     void drawPseudoSection();
     void syncControls();
     void pointClicked(QWidget* viewport, QPoint pos, Qt::MouseButton button);
+    void schemeRectangle(QPoint from, QPoint to);
 
     Workbench& m_wb;
     FamilyFilter m_filter;

@@ -156,3 +156,18 @@ TEST(PanelRedraw, ClickCyclesThroughCoincidentRowsAndRightClickToggles)
     doc.measurements[1][col::PlotPoint] = -1;
     EXPECT_EQ(selectByClick(doc, x, d, 0, false).row, -1) << "the only other match is not drawn";
 }
+
+TEST(PanelRedraw, RectangleSelectsDrawnPointsStrictlyInside)
+{
+    Document doc = panelDocument();
+    DisplayState display;
+    prepareScheme(doc, display, Language::English);
+    const MeasurementRow& r0 = doc.measurements[0];
+    const double x = r0[col::PlotX], d = r0[col::PseudoDepth];
+    EXPECT_EQ(selectInRectangle(doc, x, d - 1, x + 1, d + 1), 0) << "a point on the edge is outside";
+    EXPECT_EQ(selectInRectangle(doc, x + 1, d + 1, x - 1, d - 1), 2) << "corners in any order";
+    EXPECT_EQ(doc.measurements[1][col::Selected], 1);
+    EXPECT_NE(doc.measurements[2][col::Selected], 1);
+    EXPECT_EQ(selectInRectangle(doc, -1e9, -1e9, 1e9, 1e9), 1) << "already selected rows are not counted";
+    EXPECT_NE(doc.measurements[3][col::Selected], 1) << "the row of another profile is not drawn";
+}

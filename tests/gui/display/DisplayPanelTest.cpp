@@ -177,6 +177,13 @@ TEST(DisplayPanel, SchemeViewPointsAndClicks)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(rowSpy.count(), 1) << "only the right click's row request";
 
+    // A rectangle drawn with Alt around the doubled point selects both rows.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::AltModifier, at - QPoint(5, 5));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::AltModifier, at + QPoint(5, 5));
+    EXPECT_EQ(docSpy.count(), 2);
+    EXPECT_EQ(wb.document.measurements[1][col::Selected], 1);
+    EXPECT_EQ(drawnScheme(panel).blue, 3);
+
     // Back to the pseudo-section, which the scheme left dirty.
     display.findChild<QAction*>("PseudoSectionItem")->trigger();
     EXPECT_EQ(wb.display.viewMode, 1);
