@@ -207,6 +207,12 @@ void MainWindow::installProtocolGrid(CablePage* cablePage)
     m_toolBar->addAction(grid->addArrayAction());
     connect(grid, &ProtocolGridView::documentChanged, this, &MainWindow::refreshStatusSummary);
     connect(cablePage, &CablePage::documentChanged, grid, &ProtocolGridView::refresh);
+    if (auto* display = pageContainer(MainPage::Protocol)->findChild<DisplayPanel*>()) {
+        connect(display, &DisplayPanel::currentRowRequested, grid, &ProtocolGridView::showRow);
+        connect(display, &DisplayPanel::documentChanged, grid, &ProtocolGridView::refresh);
+        connect(grid, &ProtocolGridView::currentRowChanged, display, &DisplayPanel::setCurrentRow);
+        connect(grid, &ProtocolGridView::documentChanged, display, &DisplayPanel::redraw);
+    }
 }
 
 void MainWindow::buildStatusBar()

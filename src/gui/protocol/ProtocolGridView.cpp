@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace tesk::gui {
@@ -42,6 +43,11 @@ public:
     {
         if (!m_rows.empty())
             emit dataChanged(index(0, gridcol::Id), index(rowCount() - 1, gridcol::Id), {Qt::CheckStateRole});
+    }
+    int lineOf(int row) const
+    {
+        auto it = std::find(m_rows.begin(), m_rows.end(), row);
+        return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
     }
     int rowAt(int line) const
     {
@@ -300,6 +306,16 @@ void ProtocolGridView::refresh()
         m_lastRow = row;
         emit currentRowChanged(row);
     }
+}
+
+void ProtocolGridView::showRow(int row)
+{
+    const int line = m_model->lineOf(row);
+    if (line < 0)
+        return;
+    const int column = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : gridcol::A;
+    m_grid->setCurrentIndex(m_model->index(line, column));
+    m_grid->scrollTo(m_grid->currentIndex());
 }
 
 void ProtocolGridView::showEvent(QShowEvent* event)

@@ -62,6 +62,8 @@ public:
 public slots:
     /// Lists the rows and headers again after the document changed elsewhere.
     void refresh();
+    /// Makes the grid line showing row the current one (nothing when the row is not listed).
+    void showRow(int row);
 
 signals:
     /// A command or an edit changed the document.

@@ -6,6 +6,7 @@
 #include "core/numeric/NoValue.h"
 #include "core/protocol/ProtocolGrid.h"
 #include "gui/app/MainWindow.h"
+#include "gui/display/DisplayPanel.h"
 
 #include "../../support/GuiTestApp.h"
 
@@ -242,6 +243,32 @@ TEST(ProtocolGridView, IdBoxesFollowClicksShiftClicksAndTheHeader)
         ASSERT_TRUE(flag(line) && f.checked(line)) << line;
 }
 
+TEST(ProtocolGridView, AddsRecordsAfterTheCurrentLine)
+{
+    Fixture f;
+    f.view->addRecordAction()->trigger();
+    ASSERT_EQ(f.model()->rowCount(), 1); // an empty protocol starts on the first electrode
+    const QString first = f.number(0);
+    for (int c = gridcol::A; c <= gridcol::N; ++c)
+        EXPECT_EQ(f.cell(0, c), first);
+
+    f.view->createProtocolAction()->trigger();
+    const int n = f.model()->rowCount();
+    f.view->showRow(4);
+    ASSERT_EQ(f.view->currentRow(), 4);
+    const MeasurementRow shown = f.rows()[4];
+    f.view->addRecordAction()->trigger();
+    ASSERT_EQ(f.model()->rowCount(), n + 1);
+    EXPECT_EQ(f.view->grid()->currentIndex().row(), 4); // the grid keeps its line
+    EXPECT_EQ(f.rows()[5], shown);                      // the new record copies the current row
+    EXPECT_EQ(f.electrodeLines()[5], f.electrodeLines()[4]);
+
+    f.rows()[0][col::ObservedUI] = 3; // measured data: refused
+    f.view->addRecordAction()->trigger();
+    EXPECT_EQ(f.model()->rowCount(), n + 1);
+    EXPECT_EQ(f.messages.size(), 1);
+}
+
 TEST(ProtocolGridView, SortsAndAddsReciprocals)
 {
     Fixture f;
@@ -304,6 +331,12 @@ TEST(ProtocolGridView, SitsInTheMainWindow)
     window.findChild<QAction*>("CreateProtocolAction")->trigger();
     ASSERT_FALSE(window.workbench().document.measurements.empty());
     EXPECT_EQ(grid->model()->rowCount(), static_cast<int>(window.workbench().document.measurements.size()));
+    // A click on the display moves the grid, and the grid tells the display where it is.
+    auto* display = window.findChild<DisplayPanel*>();
+    ASSERT_NE(display, nullptr);
+    emit display->currentRowRequested(3);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(display->currentRow(), 3);
     const QString summary = window.findChild<QLabel*>("StatusPanel0")->text();
     EXPECT_TRUE(summary.contains(QString::number(window.workbench().document.measurements.size()))) << summary.toStdString();
 }
