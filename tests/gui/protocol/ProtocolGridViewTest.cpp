@@ -308,6 +308,40 @@ TEST(ProtocolGridView, SortsAndAddsReciprocals)
     EXPECT_EQ(f.messages, QStringList{QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size()))});
 }
 
+TEST(ProtocolGridView, AssignsRepeatsAndCombinesPoleDipoles)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    const int n = f.model()->rowCount();
+
+    // Rows without an apparent resistivity are all to be measured again.
+    setAllSelectionFlags(f.wb.document, false);
+    f.view->refresh();
+    f.view->assignRepeatsAction()->trigger();
+    for (int line = 0; line < n; ++line)
+        ASSERT_TRUE(f.checked(line)) << line;
+
+    // Two mirrored pole-dipoles merge into one four-electrode row; a lone one disappears.
+    auto pole = [](double b, double m, double nn, double ui) {
+        MeasurementRow r;
+        r[col::A] = -1;
+        r[col::B] = b;
+        r[col::M] = m;
+        r[col::N] = nn;
+        r[col::Profile] = 0;
+        r[col::Current] = 1;
+        r[col::Selected] = 1;
+        r[col::ObservedUI] = ui;
+        return r;
+    };
+    f.rows() = {pole(3, 10, 11, 2), pole(18, 10, 11, 3), pole(5, 12, 13, 4)};
+    f.view->refresh();
+    f.view->combineSumAction()->trigger();
+    ASSERT_EQ(f.model()->rowCount(), 1);
+    EXPECT_EQ(f.electrodeLines()[0], (std::array<QString, 4>{f.number(3), f.number(18), f.number(10), f.number(11)}));
+    EXPECT_DOUBLE_EQ(f.rows()[0][col::ObservedUI], 5.0);
+}
+
 TEST(ProtocolGridView, SitsInTheMainWindow)
 {
     test::guiApp();
