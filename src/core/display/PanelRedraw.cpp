@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/PanelRedraw.h"
 
+#include "core/model/Geometry.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
@@ -128,6 +129,28 @@ int selectInRectangle(Document& doc, double x0, double y0, double x1, double y1)
         r[col::Selected] = 1;
     }
     return added;
+}
+
+std::vector<ElectrodeMark> electrodeMarks(const Document& doc, int row)
+{
+    std::vector<ElectrodeMark> marks;
+    if (row < 0 || row >= static_cast<int>(doc.measurements.size()))
+        return marks;
+    const MeasurementRow& r = doc.measurements[static_cast<size_t>(row)];
+    const double profile = r[col::Profile];
+    if (!placed(profile))
+        return marks;
+    const char roles[4] = {'A', 'B', 'M', 'N'};
+    for (int k = 0; k < 4; ++k) {
+        const int e = r.electrode(col::A + k);
+        if (e < 0 || e >= static_cast<int>(doc.cableSet.size()))
+            continue;
+        const double x = distanceFromProfileOrigin(doc, static_cast<int>(profile), e);
+        if (!placed(x))
+            continue;
+        marks.push_back({roles[k], x, CompactNumber(doc.cableSet[static_cast<size_t>(e)].ind, 0, true)});
+    }
+    return marks;
 }
 
 std::string cursorPositionText(double x, double y) { return CompactNumber(x, 0, true) + " " + CompactNumber(y, 0, true); }

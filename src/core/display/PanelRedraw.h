@@ -72,6 +72,18 @@ ClickSelection selectByClick(Document& doc, double x, double depth, int currentR
 /// 17) lies strictly inside gets selection flag 1. Returns how many rows were not selected before.
 int selectInRectangle(Document& doc, double x0, double y0, double x1, double y1);
 
+/// An electrode of the current measurement marked on the views.
+struct ElectrodeMark {
+    char role = 'A';     ///< 'A', 'B', 'M' or 'N'
+    double x = 0.0;      ///< distance from the origin of the row's profile
+    std::string label;   ///< the electrode's number on the switching unit
+    /// Sources (A, B) are drawn red, receivers (M, N) blue.
+    bool source() const { return role == 'A' || role == 'B'; }
+};
+
+/// The electrodes present in a row, in the order A, B, M, N; empty for a row out of range.
+std::vector<ElectrodeMark> electrodeMarks(const Document& doc, int row);
+
 /// Status-bar text of a cursor position: x and y as compact numbers joined by a blank.
 std::string cursorPositionText(double x, double y);
 

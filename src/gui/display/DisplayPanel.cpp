@@ -211,6 +211,7 @@ void DisplayPanel::drawPseudoSection()
         m_pseudo->engine().setLogScale(plan.logScale);
     m_pseudo->ComputeLevels();
     m_pseudo->Draw();
+    showMarks(m_pseudo->chart(), m_pseudoMarks, 0.0);
 }
 
 void DisplayPanel::drawScheme()
@@ -220,6 +221,7 @@ void DisplayPanel::drawScheme()
         return;
     QChart* chart = m_scheme->chart();
     chart->removeAllSeries();
+    m_schemeMarks.clear(); // deleted with the other series
     chart->setTitle(QString::fromStdString(plan.title));
     m_schemePoints = plan.points;
     m_schemeOffset = plan.labelOffset;
@@ -250,6 +252,53 @@ void DisplayPanel::drawScheme()
     const double xMax = plan.xMax > plan.xMin ? plan.xMax : plan.xMin + 1.0;
     axesX.front()->setRange(plan.xMin + plan.labelOffset, xMax + plan.labelOffset);
     axesY.front()->setRange(0.0, maxDepth > 0 ? maxDepth * 1.1 : 1.0);
+    showMarks(chart, m_schemeMarks, m_schemeOffset);
+}
+
+void DisplayPanel::setCurrentRow(int row)
+{
+    m_currentRow = row;
+    refreshMarks();
+}
+
+void DisplayPanel::refreshMarks()
+{
+    if (m_wb.display.viewMode == 0)
+        showMarks(m_scheme->chart(), m_schemeMarks, m_schemeOffset);
+    else if (m_wb.display.viewMode == 1)
+        showMarks(m_pseudo->chart(), m_pseudoMarks, 0.0); // its offset is on the labels only
+}
+
+void DisplayPanel::showMarks(QChart* chart, std::vector<QAbstractSeries*>& marks, double offset)
+{
+    for (QAbstractSeries* s : marks) {
+        chart->removeSeries(s);
+        delete s;
+    }
+    marks.clear();
+    const auto axesX = chart->axes(Qt::Horizontal);
+    const auto axesY = chart->axes(Qt::Vertical);
+    auto* axisY = axesY.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axesY.front());
+    if (axesX.isEmpty() || !axisY)
+        return;
+    // At the top of the section, where the surface is.
+    const double y = axisY->min();
+    for (const ElectrodeMark& m : electrodeMarks(m_wb.document, m_currentRow)) {
+        auto* s = new QScatterSeries;
+        s->setObjectName("ElectrodeMark");
+        s->setName(QString(QChar(m.role)));
+        s->setMarkerSize(10);
+        s->setColor(m.source() ? Qt::red : Qt::blue);
+        s->setBorderColor(m.source() ? Qt::red : Qt::blue);
+        s->setPointLabelsFormat(QString::fromStdString(m.label));
+        s->setPointLabelsVisible(true);
+        s->setPointLabelsClipping(false);
+        s->append(m.x + offset, y);
+        chart->addSeries(s);
+        s->attachAxis(axesX.front());
+        s->attachAxis(axisY);
+        marks.push_back(s);
+    }
 }
 
 bool DisplayPanel::eventFilter(QObject* watched, QEvent* event)

@@ -9,7 +9,9 @@
 
 #include <vector>
 
+class QAbstractSeries;
 class QAction;
+class QChart;
 class QActionGroup;
 class QChartView;
 class QMenu;
@@ -52,8 +54,8 @@ public slots:
     void setDisplayedParameter(int parameter);
     /// Sets the view (0 scheme, 1 pseudo-section), marks the display dirty and redraws.
     void setViewMode(int view);
-    /// The measurement grid moved to row.
-    void setCurrentRow(int row) { m_currentRow = row; }
+    /// The measurement grid moved to row: its electrodes are marked on the views.
+    void setCurrentRow(int row);
 
 signals:
     /// A click on a point asks the grid to move to this row.
@@ -74,6 +76,8 @@ private:
     void syncControls();
     void pointClicked(QWidget* viewport, QPoint pos, Qt::MouseButton button);
     void schemeRectangle(QPoint from, QPoint to);
+    void showMarks(QChart* chart, std::vector<QAbstractSeries*>& marks, double offset);
+    void refreshMarks();
 
     Workbench& m_wb;
     FamilyFilter m_filter;
@@ -89,6 +93,8 @@ private:
     QActionGroup* m_viewActions = nullptr;
     QActionGroup* m_parameterActions = nullptr;
     QPoint m_pressPos;
+    std::vector<QAbstractSeries*> m_schemeMarks; ///< owned by the scheme chart
+    std::vector<QAbstractSeries*> m_pseudoMarks; ///< owned by the pseudo-section chart
 };
 
 } // namespace tesk::gui

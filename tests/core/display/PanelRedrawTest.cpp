@@ -171,3 +171,20 @@ TEST(PanelRedraw, RectangleSelectsDrawnPointsStrictlyInside)
     EXPECT_EQ(selectInRectangle(doc, -1e9, -1e9, 1e9, 1e9), 1) << "already selected rows are not counted";
     EXPECT_NE(doc.measurements[3][col::Selected], 1) << "the row of another profile is not drawn";
 }
+
+TEST(PanelRedraw, ElectrodeMarksOfARow)
+{
+    Document doc = panelDocument();
+    doc.cableSet[5].ind = 17;
+    doc.measurements.push_back(test::row(-1, 5, 6, 7)); // pole-dipole: A absent
+    const auto marks = electrodeMarks(doc, 4);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].role, 'B');
+    EXPECT_TRUE(marks[0].source());
+    EXPECT_DOUBLE_EQ(marks[0].x, 10.0) << "electrode 5 at spacing 2";
+    EXPECT_EQ(marks[0].label, "17");
+    EXPECT_EQ(marks[2].role, 'N');
+    EXPECT_FALSE(marks[2].source());
+    EXPECT_TRUE(electrodeMarks(doc, 5).empty());
+    EXPECT_TRUE(electrodeMarks(doc, -1).empty());
+}

@@ -55,7 +55,7 @@ DrawnScheme drawnScheme(const DisplayPanel& panel)
     DrawnScheme out;
     for (QAbstractSeries* s : panel.schemeChart()->chart()->series()) {
         auto* scatter = qobject_cast<QScatterSeries*>(s);
-        if (!scatter)
+        if (!scatter || scatter->objectName() == "ElectrodeMark")
             continue;
         out.points += scatter->count();
         if (scatter->borderColor() == QColor(Qt::blue))
@@ -183,6 +183,13 @@ TEST(DisplayPanel, SchemeViewPointsAndClicks)
     EXPECT_EQ(docSpy.count(), 2);
     EXPECT_EQ(wb.document.measurements[1][col::Selected], 1);
     EXPECT_EQ(drawnScheme(panel).blue, 3);
+
+    // The current row's electrodes are marked at the top, labelled with their numbers.
+    std::vector<QString> marks;
+    for (QAbstractSeries* s : panel.schemeChart()->chart()->series())
+        if (s->objectName() == "ElectrodeMark")
+            marks.push_back(s->name() + static_cast<QScatterSeries*>(s)->pointLabelsFormat());
+    EXPECT_EQ(marks, (std::vector<QString>{"A1", "B2", "M3", "N4"}));
 
     // Back to the pseudo-section, which the scheme left dirty.
     display.findChild<QAction*>("PseudoSectionItem")->trigger();
