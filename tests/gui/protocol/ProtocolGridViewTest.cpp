@@ -6,6 +6,7 @@
 #include "core/numeric/NoValue.h"
 #include "core/protocol/ProtocolGrid.h"
 #include "gui/app/MainWindow.h"
+#include "gui/cableset/ProfileSelector.h"
 #include "gui/display/DisplayPanel.h"
 
 #include "../../support/GuiTestApp.h"
@@ -373,4 +374,15 @@ TEST(ProtocolGridView, SitsInTheMainWindow)
     EXPECT_EQ(display->currentRow(), 3);
     const QString summary = window.findChild<QLabel*>("StatusPanel0")->text();
     EXPECT_TRUE(summary.contains(QString::number(window.workbench().document.measurements.size()))) << summary.toStdString();
+
+    // Choosing another profile lists that profile's rows: here none.
+    apr second;
+    second.electrodes = {3, 4, 5};
+    window.workbench().document.profiles.push_back(second);
+    auto* profiles = window.findChild<ProfileSelector*>();
+    ASSERT_NE(profiles, nullptr);
+    profiles->refresh();
+    profiles->comboBox()->setCurrentIndex(1);
+    ASSERT_EQ(window.workbench().document.activeProfile, 1);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
 }
