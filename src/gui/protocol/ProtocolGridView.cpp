@@ -230,6 +230,9 @@ ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProv
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     m_grid->horizontalHeader()->setDefaultSectionSize(56);
+    // Geometric factors and measured values need more room than electrode numbers.
+    for (int c = 7; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, 84);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
