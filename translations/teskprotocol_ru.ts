@@ -442,38 +442,6 @@ lines on a color contour image.</source>
         <translation>Адрес обновлений</translation>
     </message>
     <message>
-        <source>synthetic U/I</source>
-        <translation>синтетические U/I</translation>
-    </message>
-    <message>
-        <source>apparent resistivity</source>
-        <translation>кажущееся сопротивление</translation>
-    </message>
-    <message>
-        <source>observed U/I</source>
-        <translation>измеренные U/I</translation>
-    </message>
-    <message>
-        <source>QF</source>
-        <translation>QF</translation>
-    </message>
-    <message>
-        <source>apparent polarizability</source>
-        <translation>кажущаяся поляризуемость</translation>
-    </message>
-    <message>
-        <source>U/I polarizability</source>
-        <translation>U/I поляризуемость</translation>
-    </message>
-    <message>
-        <source>MF</source>
-        <translation>MF</translation>
-    </message>
-    <message>
-        <source>voltage</source>
-        <translation>напряжение</translation>
-    </message>
-    <message>
         <source>Parameter</source>
         <translation>Параметр</translation>
     </message>

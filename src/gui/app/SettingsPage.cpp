@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/SettingsPage.h"
 
+#include "gui/display/DisplayPanel.h"
+
 #include "core/app/Settings.h"
 
 #include <QComboBox>
@@ -163,9 +165,9 @@ QWidget* SettingsPage::buildGraphics()
     m_parameterBox->setObjectName("ComboBox9");
     m_parameterBox->setMinimumWidth(160);
     // Item 8 carries a leading blank, as the parameter list always showed it.
-    m_parameterBox->addItems({tr("synthetic U/I"), tr("apparent resistivity"), tr("observed U/I"), tr("QF"),
-                              tr("apparent polarizability"), tr("U/I polarizability"), tr("MF"), tr("voltage"),
-                              " U/MN"});
+    for (int p = 0; p + 1 < ParameterCount; ++p)
+        m_parameterBox->addItem(DisplayPanel::parameterCaption(p));
+    m_parameterBox->addItem(" U/MN");
     connect(m_parameterBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         // Only stored; the next redraw uses it.
         if (i >= 0)

@@ -55,6 +55,13 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, 
 
 } // namespace
 
+QString DisplayPanel::parameterCaption(int parameter)
+{
+    if (parameter < 0 || parameter >= ParameterCount)
+        return {};
+    return tr(kParameterItems[parameter].caption);
+}
+
 DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(parent), m_wb(workbench)
 {
     setObjectName("PseudoSection2d1");
@@ -135,7 +142,7 @@ void DisplayPanel::fillDisplayMenu(QMenu* menu)
     parameters->setObjectName("N75");
     m_parameterActions = new QActionGroup(this);
     for (int p = 0; p < ParameterCount; ++p) {
-        QAction* a = parameters->addAction(tr(kParameterItems[p].caption));
+        QAction* a = parameters->addAction(parameterCaption(p));
         a->setObjectName(kParameterItems[p].objectName);
         a->setCheckable(true);
         a->setData(p);

@@ -28,6 +28,8 @@ class PseudoSectionView;
 class DisplayPanel : public QWidget {
     Q_OBJECT
 public:
+    /// Caption of a displayed parameter (0 ... 8) as the menus list it, translated.
+    static QString parameterCaption(int parameter);
     explicit DisplayPanel(Workbench& workbench, QWidget* parent = nullptr);
 
     /// The pseudo-section chart of view 1.
