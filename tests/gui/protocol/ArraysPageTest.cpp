@@ -7,6 +7,7 @@
 #include "gui/protocol/SchemeView.h"
 
 #include "../../support/GuiTestApp.h"
+#include "../../support/PlannedCable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,18 +23,11 @@
 using namespace tesk;
 using namespace tesk::gui;
 
+using tesk::test::makeCable;
+
 namespace {
 
 QApplication& app() { return test::guiApp(); }
-
-void makeCable(Workbench& wb, int electrodes)
-{
-    wb.document.electrodeCount = electrodes;
-    wb.document.spacing = "5";
-    wb.document.currentsTable = {0.0005, 0.001, 0.005};
-    wb.document.defaultCurrentIndex = 1;
-    ASSERT_FALSE(createCableSet(wb).message);
-}
 
 // A workbench with a 24-electrode cable and its generator page, shown.
 struct Fixture {

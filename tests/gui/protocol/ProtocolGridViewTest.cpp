@@ -10,6 +10,7 @@
 #include "gui/display/DisplayPanel.h"
 
 #include "../../support/GuiTestApp.h"
+#include "../../support/PlannedCable.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -33,16 +34,9 @@
 using namespace tesk;
 using namespace tesk::gui;
 
-namespace {
+using tesk::test::makeCable;
 
-void makeCable(Workbench& wb, int electrodes)
-{
-    wb.document.electrodeCount = electrodes;
-    wb.document.spacing = "5";
-    wb.document.currentsTable = {0.0005, 0.001, 0.005};
-    wb.document.defaultCurrentIndex = 1;
-    ASSERT_FALSE(createCableSet(wb).message);
-}
+namespace {
 
 // A 24-electrode cable, a dipole-dipole generator and the grid, shown.
 struct Fixture {
