@@ -105,10 +105,8 @@ void addArraysVerb(CLI::App& app, VerbAction& action)
             }
             Workbench wb;
             Document& doc = wb.document;
-            if (std::optional<MsgId> problem = plannedCable(wb, *o)) {
-                std::cerr << "tesk: " << message(*problem, Language::English) << '\n';
-                return static_cast<int>(DataError);
-            }
+            if (std::optional<int> failed = plannedCable(wb, *o))
+                return *failed;
             if (o->currentIndex >= static_cast<int>(doc.currentsTable.size())) {
                 std::cerr << "tesk: the current table has " << doc.currentsTable.size() << " entries\n";
                 return static_cast<int>(UsageError);

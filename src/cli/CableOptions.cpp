@@ -2,9 +2,13 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "cli/CableOptions.h"
 
+#include "cli/Verbs.h"
+
 #include "core/app/SwitchingTypes.h"
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NumberText.h"
+
+#include <iostream>
 
 namespace tesk::cli {
 
@@ -28,14 +32,18 @@ void addCableOptions(CLI::App* verb, CableOptions& o)
     verb->add_option("--switching", o.switching, "Switching type 0..3 (its current table)")->check(CLI::Range(0, 3));
 }
 
-std::optional<MsgId> plannedCable(Workbench& wb, const CableOptions& o)
+std::optional<int> plannedCable(Workbench& wb, const CableOptions& o)
 {
     Document& doc = wb.document;
     applySwitchingType(doc, o.switching, Edition::Standard);
     doc.electrodeCount = o.electrodes;
     doc.spacing = o.spacing;
     doc.nonCableSourcesPerSide = o.ext;
-    return createCableSet(wb).message;
+    if (std::optional<MsgId> problem = createCableSet(wb).message) {
+        std::cerr << "tesk: " << message(*problem, Language::English) << '\n';
+        return static_cast<int>(DataError);
+    }
+    return std::nullopt;
 }
 
 } // namespace tesk::cli

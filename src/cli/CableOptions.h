@@ -23,7 +23,7 @@ struct CableOptions {
 void addCableOptions(CLI::App* verb, CableOptions& o);
 
 /// Applies the switching type and creates the automatic cable set and its
-/// profile; the message when the cable could not be made.
-std::optional<MsgId> plannedCable(Workbench& wb, const CableOptions& o);
+/// profile. When the cable could not be made, prints why and returns the exit code.
+std::optional<int> plannedCable(Workbench& wb, const CableOptions& o);
 
 } // namespace tesk::cli

@@ -72,10 +72,8 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
             }
             Workbench wb;
             Document& doc = wb.document;
-            if (std::optional<MsgId> problem = plannedCable(wb, *o)) {
-                std::cerr << "tesk: " << message(*problem, Language::English) << '\n';
-                return static_cast<int>(DataError);
-            }
+            if (std::optional<int> failed = plannedCable(wb, *o))
+                return *failed;
             if (std::optional<int> failed = plannedProtocol(wb, *o))
                 return *failed;
             if (!o->output.empty())
