@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <utility>
 
-namespace tesk {
+namespace tesk
+{
 
-namespace {
+namespace
+{
 constexpr double Tolerance = 1e-4;
 } // namespace
 
@@ -40,10 +42,21 @@ Circumcircle circumcircle(double x1, double y1, double x2, double y2, double x3,
     } else {
         const double m1 = -(x2 - x1) / (y2 - y1);
         const double m2 = -(x3 - x2) / (y3 - y2);
-        // Parallel bisectors: the corners are collinear and have no circle; such a sliver is
-        // never removed, which keeps the neighbouring triangles valid.
+        // Nearly parallel bisectors: a sliver, often a far super node with two close nodes. Its
+        // circle comes from the corners' determinant, which stays exact there; only corners on
+        // one line have none, and such a triangle is never removed.
         if (!(std::fabs(m1 - m2) > Tolerance)) {
-            c.kind = Circumcircle::Collinear;
+            const double bx = x2 - x1, by = y2 - y1, cx = x3 - x1, cy = y3 - y1;
+            const double d = 2.0 * (bx * cy - by * cx);
+            if (d == 0.0 || !std::isfinite(d)) {
+                c.kind = Circumcircle::Collinear;
+                return c;
+            }
+            const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+            const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+            c.xc = x1 + ux;
+            c.yc = y1 + uy;
+            c.rsqr = ux * ux + uy * uy;
             return c;
         }
         const double mx1 = (x1 + x2) / 2.0;
@@ -148,7 +161,8 @@ TriangulationPlane makeTriangulationPlane(std::span<const TriNode> nodes)
     return plane;
 }
 
-namespace {
+namespace
+{
 
 inline int edgeIn(const std::array<int, 3>& v, int a, int b)
 {
@@ -161,8 +175,9 @@ inline int edgeIn(const std::array<int, 3>& v, int a, int b)
 }
 
 // Incremental Bowyer-Watson on the test plane with neighbour links kept up to date.
-class Mesh {
-public:
+class Mesh
+{
+  public:
     Mesh(const TriangulationPlane& plane, std::span<const TriNode> nodes) : P(plane), m_nodes(nodes)
     {
         n = plane.nodeCount;
@@ -184,6 +199,7 @@ public:
         fanSlot.assign(n + 3, NoTriangle);
         addTriangle(n, n + 1, n + 2, NoTriangle);
         last = 0;
+        clockwiseSign = orient(n, n + 1, plane.x[n + 2], plane.y[n + 2]) > 0 ? 1 : -1;
     }
 
     void insert(int p)
@@ -215,9 +231,7 @@ public:
                         seed = b;
                 }
             }
-            if (seed == NoTriangle) {
-                scanAll(xp, yp);
-            } else {
+            if (seed != NoTriangle) {
                 markBad(seed);
                 // Triangles on one horizontal line test a half plane: they can conflict far away.
                 compactHorizontal();
@@ -225,11 +239,85 @@ public:
                     if (T[h].badStamp != stamp && isBad(h, xp, yp))
                         markBad(h);
                 grow(xp, yp);
+            } else {
+                scanAll(xp, yp);
             }
         }
         if (bad.empty())
             return;
+        replaceCavity(p);
+    }
 
+    // Insertion that always keeps a valid triangulation, for orders other than the index order:
+    // the cavity grows from the triangle holding the node through neighbours whose circle holds
+    // it, and then over every rim edge the node does not see from inside, so that no flat or
+    // folded triangle appears where cocircular nodes make the circle tests disagree. False when
+    // the node lies in no triangle.
+    bool insertKeepingValid(int p)
+    {
+        const double xp = P.x[p], yp = P.y[p];
+        ++stamp;
+        bad.clear();
+        int start = last;
+        const int cell = cellOf(xp, yp);
+        if (hint[cell] != NoTriangle && T[hint[cell]].alive)
+            start = hint[cell];
+        int t = locate(start, xp, yp);
+        if (!holds(t, xp, yp)) {
+            t = NoTriangle;
+            for (size_t u = 0; u < T.size() && t == NoTriangle; ++u)
+                if (T[u].alive && holds(static_cast<int>(u), xp, yp))
+                    t = static_cast<int>(u);
+            if (t == NoTriangle)
+                return false;
+        }
+        markBad(t);
+        for (size_t i = 0; i < bad.size(); ++i) {
+            const int b = bad[i];
+            for (int k = 0; k < 3; ++k) {
+                const int o = T[b].nb[k];
+                if (o == NoTriangle || T[o].seenStamp == stamp || !T[o].alive)
+                    continue;
+                T[o].seenStamp = stamp;
+                if (isBad(o, xp, yp))
+                    markBad(o);
+            }
+        }
+        for (bool again = true; again;) {
+            again = false;
+            for (size_t i = 0; i < bad.size() && !again; ++i) {
+                const int b = bad[i];
+                for (int k = 0; k < 3 && !again; ++k) {
+                    const int o = T[b].nb[k];
+                    if (o != NoTriangle && T[o].badStamp == stamp)
+                        continue;
+                    const double side = orient(T[b].v[k], T[b].v[(k + 1) % 3], xp, yp);
+                    if (side * clockwiseSign > 0)
+                        continue;
+                    if (o == NoTriangle)
+                        return false;
+                    markBad(o);
+                    again = true;
+                }
+            }
+        }
+        replaceCavity(p);
+        return true;
+    }
+
+    bool holds(int t, double xp, double yp) const
+    {
+        const auto& v = T[t].v;
+        for (int k = 0; k < 3; ++k)
+            if (orient(v[k], v[(k + 1) % 3], xp, yp) * clockwiseSign < 0)
+                return false;
+        return true;
+    }
+
+    // Removes the triangles marked bad and joins their rim to node p.
+    void replaceCavity(int p)
+    {
+        const double xp = P.x[p], yp = P.y[p];
         boundary.clear();
         for (int t : bad) {
             for (int k = 0; k < 3; ++k) {
@@ -275,6 +363,35 @@ public:
         }
     }
 
+    // Brings every pair of neighbouring triangles to the diagonal that insertion in index order
+    // leaves. Away from ties that is the Delaunay diagonal, which any insertion order finds; on
+    // four nearly cocircular nodes it depends on which of them came last and on the rounding of
+    // its test against the circle of the other three, stored with the newest corner last. On
+    // lattices whose ties chain into each other the decisions can go round; a flip budget ends
+    // that with a valid mesh, as every flip keeps one.
+    void settleLikeIndexOrder()
+    {
+        pending.clear();
+        for (size_t t = 0; t < T.size(); ++t)
+            if (T[t].alive)
+                for (int k = 0; k < 3; ++k)
+                    if (T[t].nb[k] != NoTriangle && static_cast<size_t>(T[t].nb[k]) > t)
+                        pending.push_back({static_cast<int>(t), k});
+        size_t budget = 20 * static_cast<size_t>(n) + 1000;
+        while (!pending.empty()) {
+            const auto [t, k] = pending.back();
+            pending.pop_back();
+            if (!T[t].alive || T[t].nb[k] == NoTriangle)
+                continue;
+            if (!flipWanted(t, k))
+                continue;
+            if (budget-- == 0)
+                break;
+            flip(t, k);
+        }
+        settleCocircularFaces();
+    }
+
     std::vector<Triangle> result() const
     {
         std::vector<int> index(T.size(), NoTriangle);
@@ -306,7 +423,7 @@ public:
         return out;
     }
 
-private:
+  private:
     struct Edge {
         int a, b, outside;
     };
@@ -332,6 +449,315 @@ private:
     }
 
     bool isBad(int t, double xp, double yp) const { return insideCircumcircle(T[t].c, xp, yp); }
+
+    // Index order inserts the super nodes first.
+    int insertionRank(int v) const { return v >= n ? v - n : v + 3; }
+
+    // Circle of a clockwise triangle as index order stores it: rotated so its newest corner is last.
+    Circumcircle storedCircle(int a, int b, int c) const
+    {
+        const int ra = insertionRank(a), rb = insertionRank(b), rc = insertionRank(c);
+        if (ra > rb && ra > rc)
+            return circumcircle(P.x[b], P.y[b], P.x[c], P.y[c], P.x[a], P.y[a]);
+        if (rb > ra && rb > rc)
+            return circumcircle(P.x[c], P.y[c], P.x[a], P.y[a], P.x[b], P.y[b]);
+        return circumcircle(P.x[a], P.y[a], P.x[b], P.y[b], P.x[c], P.y[c]);
+    }
+
+    bool insideStored(int a, int b, int c, int p) const
+    {
+        return insideCircumcircle(storedCircle(a, b, c), P.x[p], P.y[p]);
+    }
+
+    bool isFlat(int a, int b, int c) const
+    {
+        // Relative to the sides, since rescaled lattice nodes miss exact zero by rounding.
+        const double bx = P.x[b] - P.x[a], by = P.y[b] - P.y[a], cx = P.x[c] - P.x[a], cy = P.y[c] - P.y[a];
+        const double cross = bx * cy - by * cx;
+        return std::fabs(cross) <= 1e-10 * std::sqrt((bx * bx + by * by) * (cx * cx + cy * cy));
+    }
+
+    // Edge k of t is (u, v) with w1 opposite; the neighbour holds (v, u) with w2 opposite. The
+    // newest of the four nodes decides: its test against the triangle of the other three.
+    bool flipWanted(int t1, int k1) const
+    {
+        const int t2 = T[t1].nb[k1];
+        const int u = T[t1].v[k1], v = T[t1].v[(k1 + 1) % 3], w1 = T[t1].v[(k1 + 2) % 3];
+        const int k2 = edgeIn(T[t2].v, u, v);
+        if (k2 < 0)
+            return false;
+        const int w2 = T[t2].v[(k2 + 2) % 3];
+        // Only a strictly convex quadrilateral can change its diagonal.
+        const double su = orient(w1, w2, P.x[u], P.y[u]);
+        const double sv = orient(w1, w2, P.x[v], P.y[v]);
+        if (!((su > 0 && sv < 0) || (su < 0 && sv > 0)))
+            return false;
+        // A flat triangle is never a diagonal's choice: index order does not create one here.
+        const bool flatNow = isFlat(u, v, w1) || isFlat(v, u, w2);
+        const bool flatAfter = isFlat(u, w2, w1) || isFlat(w2, v, w1);
+        if (flatNow != flatAfter)
+            return flatNow;
+        const int ru = insertionRank(u), rv = insertionRank(v), r1 = insertionRank(w1), r2 = insertionRank(w2);
+        const int newest = std::max({ru, rv, r1, r2});
+        if (newest == r2)
+            return insideStored(u, v, w1, w2);
+        if (newest == r1)
+            return insideStored(v, u, w2, w1);
+        // After a flip the quadrilateral holds (u, w2, w1) and (w2, v, w1).
+        if (newest == ru)
+            return !insideStored(w2, v, w1, u);
+        return !insideStored(u, w2, w1, v);
+    }
+
+    // Long-double circle test of the fourth node against three: near zero on a shared circle.
+    bool nearlyCocircular(int a, int b, int c, int d) const
+    {
+        using LD = long double;
+        const LD bx = LD(P.x[b]) - P.x[a], by = LD(P.y[b]) - P.y[a];
+        const LD cx = LD(P.x[c]) - P.x[a], cy = LD(P.y[c]) - P.y[a];
+        const LD den = 2 * (bx * cy - by * cx);
+        if (den == 0)
+            return false;
+        const LD b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+        const LD ux = (cy * b2 - by * c2) / den, uy = (bx * c2 - cx * b2) / den;
+        const LD r2 = ux * ux + uy * uy;
+        const LD dx = LD(P.x[d]) - P.x[a] - ux, dy = LD(P.y[d]) - P.y[a] - uy;
+        const LD diff = dx * dx + dy * dy - r2;
+        return (diff < 0 ? -diff : diff) <= 1e-9L * r2;
+    }
+
+    // Five or more nodes on one empty circle form a polygon whose diagonals index order sets
+    // through the whole history of the polygon: each node, taken in index order, replaces the
+    // polygon's triangles whose stored circle it falls in (by rounding) and joins the rest.
+    // That history is replayed for each such polygon; the neighbouring pairs were settled above.
+    void settleCocircularFaces()
+    {
+        std::vector<int> parent(T.size());
+        for (size_t t = 0; t < T.size(); ++t)
+            parent[t] = static_cast<int>(t);
+        auto root = [&](int t) {
+            while (parent[t] != t)
+                t = parent[t] = parent[parent[t]];
+            return t;
+        };
+        bool any = false;
+        for (size_t t = 0; t < T.size(); ++t) {
+            if (!T[t].alive)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const int o = T[t].nb[k];
+                if (o == NoTriangle || static_cast<size_t>(o) < t)
+                    continue;
+                const int m = edgeIn(T[o].v, T[t].v[k], T[t].v[(k + 1) % 3]);
+                if (m < 0)
+                    continue;
+                const int d = T[o].v[(m + 2) % 3];
+                if (nearlyCocircular(T[t].v[0], T[t].v[1], T[t].v[2], d)) {
+                    parent[root(o)] = root(static_cast<int>(t));
+                    any = true;
+                }
+            }
+        }
+        if (!any)
+            return;
+        std::vector<std::pair<int, int>> members; // (root, slot)
+        for (size_t t = 0; t < T.size(); ++t)
+            if (T[t].alive)
+                members.push_back({root(static_cast<int>(t)), static_cast<int>(t)});
+        std::sort(members.begin(), members.end());
+        for (size_t i = 0; i < members.size();) {
+            size_t j = i;
+            while (j < members.size() && members[j].first == members[i].first)
+                ++j;
+            if (j - i >= 3) {
+                std::vector<int> slots;
+                for (size_t q = i; q < j; ++q)
+                    slots.push_back(members[q].second);
+                replayFace(slots);
+            }
+            i = j;
+        }
+    }
+
+    // A clockwise triangle as index order stores it, newest corner last; false when flat.
+    bool storedTriangle(int a, int b, int c, std::array<int, 3>& out) const
+    {
+        const double o = orient(a, b, P.x[c], P.y[c]);
+        if (o == 0.0)
+            return false;
+        if ((o > 0) != (clockwiseSign > 0))
+            std::swap(a, b);
+        out = {a, b, c};
+        while (insertionRank(out[2]) < std::max(insertionRank(out[0]), insertionRank(out[1])))
+            std::rotate(out.begin(), out.begin() + 1, out.end());
+        return true;
+    }
+
+    static bool hasEdge(const std::array<int, 3>& v, int a, int b) { return edgeIn(v, a, b) >= 0; }
+
+    void replayFace(const std::vector<int>& slots)
+    {
+        std::vector<int> verts;
+        for (int s : slots)
+            verts.insert(verts.end(), T[s].v.begin(), T[s].v.end());
+        std::sort(verts.begin(), verts.end());
+        verts.erase(std::unique(verts.begin(), verts.end()), verts.end());
+        if (verts.size() != slots.size() + 2)
+            return;
+        std::sort(verts.begin(), verts.end(), [&](int l, int r) { return insertionRank(l) < insertionRank(r); });
+
+        std::vector<std::array<int, 3>> tris(1);
+        if (!storedTriangle(verts[0], verts[1], verts[2], tris[0]))
+            return;
+        struct FaceEdge {
+            int a, b, tri;
+        };
+        std::vector<FaceEdge> hull, cavityEdges;
+        std::vector<char> removed;
+        for (size_t i = 3; i < verts.size(); ++i) {
+            const int d = verts[i];
+            const double xd = P.x[d], yd = P.y[d];
+            // Edges of the polygon so far that the new node lies beyond.
+            hull.clear();
+            for (size_t t = 0; t < tris.size(); ++t)
+                for (int k = 0; k < 3; ++k) {
+                    const int a = tris[t][k], b = tris[t][(k + 1) % 3], c = tris[t][(k + 2) % 3];
+                    bool shared = false;
+                    for (size_t o = 0; o < tris.size() && !shared; ++o)
+                        shared = o != t && hasEdge(tris[o], a, b);
+                    if (shared)
+                        continue;
+                    const double sd = orient(a, b, xd, yd), sc = orient(a, b, P.x[c], P.y[c]);
+                    if ((sd > 0 && sc < 0) || (sd < 0 && sc > 0))
+                        hull.push_back({a, b, static_cast<int>(t)});
+                }
+            if (hull.empty())
+                return;
+            removed.assign(tris.size(), 0);
+            std::vector<int> queue;
+            for (const FaceEdge& e : hull)
+                queue.push_back(e.tri);
+            std::vector<char> seen(tris.size(), 0);
+            for (size_t q = 0; q < queue.size(); ++q) {
+                const int t = queue[q];
+                if (seen[t])
+                    continue;
+                seen[t] = 1;
+                if (!insideStored(tris[t][0], tris[t][1], tris[t][2], d))
+                    continue;
+                removed[t] = 1;
+                for (size_t o = 0; o < tris.size(); ++o)
+                    for (int k = 0; k < 3; ++k)
+                        if (!seen[o] && hasEdge(tris[o], tris[t][k], tris[t][(k + 1) % 3]))
+                            queue.push_back(static_cast<int>(o));
+            }
+            cavityEdges.clear();
+            for (size_t t = 0; t < tris.size(); ++t) {
+                if (!removed[t])
+                    continue;
+                for (int k = 0; k < 3; ++k) {
+                    const int a = tris[t][k], b = tris[t][(k + 1) % 3];
+                    bool inner = false;
+                    for (size_t o = 0; o < tris.size() && !inner; ++o)
+                        inner = o != t && removed[o] && hasEdge(tris[o], a, b);
+                    for (const FaceEdge& e : hull)
+                        inner = inner || (e.tri == static_cast<int>(t) && e.a == a && e.b == b);
+                    if (!inner)
+                        cavityEdges.push_back({a, b, static_cast<int>(t)});
+                }
+            }
+            for (const FaceEdge& e : hull)
+                if (!removed[e.tri])
+                    cavityEdges.push_back(e);
+            std::vector<std::array<int, 3>> next;
+            for (size_t t = 0; t < tris.size(); ++t)
+                if (!removed[t])
+                    next.push_back(tris[t]);
+            for (const FaceEdge& e : cavityEdges) {
+                std::array<int, 3> tri;
+                if (!storedTriangle(e.a, e.b, d, tri))
+                    return;
+                next.push_back(tri);
+            }
+            tris = std::move(next);
+        }
+        if (tris.size() != slots.size())
+            return;
+
+        // Same polygon, new diagonals: its rim keeps its outside neighbours.
+        std::vector<FaceEdge> rim;
+        for (int s : slots)
+            for (int k = 0; k < 3; ++k) {
+                const int o = T[s].nb[k];
+                if (std::find(slots.begin(), slots.end(), o) == slots.end())
+                    rim.push_back({T[s].v[k], T[s].v[(k + 1) % 3], o});
+            }
+        for (const auto& tri : tris)
+            for (int k = 0; k < 3; ++k) {
+                const int a = tri[k], b = tri[(k + 1) % 3];
+                int uses = 0;
+                for (const auto& other : tris)
+                    uses += hasEdge(other, a, b) ? 1 : 0;
+                const bool onRim = std::any_of(rim.begin(), rim.end(), [&](const FaceEdge& e) {
+                    return (e.a == a && e.b == b) || (e.a == b && e.b == a);
+                });
+                if (uses == 1 && !onRim)
+                    return; // the replay left the polygon: keep what insertion found
+            }
+        for (size_t i = 0; i < slots.size(); ++i)
+            setCorners(slots[i], tris[i][0], tris[i][1], tris[i][2], {NoTriangle, NoTriangle, NoTriangle});
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const int s = slots[i];
+            for (int k = 0; k < 3; ++k) {
+                const int a = T[s].v[k], b = T[s].v[(k + 1) % 3];
+                for (const FaceEdge& e : rim)
+                    if ((e.a == a && e.b == b) || (e.a == b && e.b == a)) {
+                        T[s].nb[k] = e.tri;
+                        relink(e.tri, a, b, s);
+                    }
+                for (int o : slots)
+                    if (o != s && hasEdge(T[o].v, a, b))
+                        T[s].nb[k] = o;
+            }
+        }
+    }
+
+    void setCorners(int t, int a, int b, int c, std::array<int, 3> nb)
+    {
+        T[t].v = {a, b, c};
+        T[t].nb = nb;
+        T[t].c = circumcircle(P.x[a], P.y[a], P.x[b], P.y[b], P.x[c], P.y[c]);
+    }
+
+    void relink(int o, int a, int b, int to)
+    {
+        if (o == NoTriangle)
+            return;
+        const int m = edgeIn(T[o].v, a, b);
+        if (m >= 0)
+            T[o].nb[m] = to;
+    }
+
+    // Replaces the diagonal (u, v) of the pair by (w1, w2), keeping both triangles clockwise.
+    void flip(int t1, int k1)
+    {
+        const int t2 = T[t1].nb[k1];
+        const int u = T[t1].v[k1], v = T[t1].v[(k1 + 1) % 3], w1 = T[t1].v[(k1 + 2) % 3];
+        const int k2 = edgeIn(T[t2].v, u, v);
+        const int w2 = T[t2].v[(k2 + 2) % 3];
+        const int a = T[t1].nb[(k1 + 1) % 3]; // across (v, w1)
+        const int b = T[t1].nb[(k1 + 2) % 3]; // across (w1, u)
+        const int c = T[t2].nb[(k2 + 1) % 3]; // across (u, w2)
+        const int d = T[t2].nb[(k2 + 2) % 3]; // across (w2, v)
+        setCorners(t1, u, w2, w1, {c, t2, b});
+        setCorners(t2, w2, v, w1, {d, a, t1});
+        relink(c, u, w2, t1);
+        relink(a, v, w1, t2);
+        pending.push_back({t1, 0});
+        pending.push_back({t1, 2});
+        pending.push_back({t2, 0});
+        pending.push_back({t2, 1});
+    }
 
     void markBad(int t)
     {
@@ -384,8 +810,7 @@ private:
 
     void compactHorizontal()
     {
-        std::erase_if(horizontal,
-                      [&](int h) { return !T[h].alive || T[h].c.kind != Circumcircle::HorizontalLine; });
+        std::erase_if(horizontal, [&](int h) { return !T[h].alive || T[h].c.kind != Circumcircle::HorizontalLine; });
         if (horizontal.size() > 1) {
             std::sort(horizontal.begin(), horizontal.end());
             horizontal.erase(std::unique(horizontal.begin(), horizontal.end()), horizontal.end());
@@ -452,9 +877,11 @@ private:
     std::vector<int> frontier;
     std::vector<Edge> boundary;
     std::vector<std::pair<int, int>> created;
-    std::vector<unsigned> fanStamp; // per node: stamp of the insertion whose new triangle starts there
+    std::vector<std::pair<int, int>> pending; // (triangle, edge) pairs still to settle
+    std::vector<unsigned> fanStamp;           // per node: stamp of the insertion whose new triangle starts there
     std::vector<int> fanSlot;
     int last = 0;
+    int clockwiseSign = -1; // orientation sign every triangle shares with the super triangle
     double xmin = 0.0;
     double span = 0.0;
     int grid = 1;
@@ -463,15 +890,89 @@ private:
 
 } // namespace
 
+namespace
+{
+
+std::uint64_t hilbertKey(std::uint32_t side, std::uint32_t x, std::uint32_t y)
+{
+    std::uint64_t d = 0;
+    for (std::uint32_t r = side / 2; r > 0; r /= 2) {
+        const std::uint32_t rx = (x & r) ? 1 : 0;
+        const std::uint32_t ry = (y & r) ? 1 : 0;
+        d += static_cast<std::uint64_t>(r) * r * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = side - 1 - x;
+                y = side - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// Nodes along a Hilbert curve over the ranks of their distinct x and y values. Ranks make a
+// pseudo-section's levels and positions an even lattice whatever the rescaling, so each new node
+// lands beside recent ones and removes only a few triangles.
+std::vector<int> spatialOrder(const TriangulationPlane& plane)
+{
+    const int n = plane.nodeCount;
+    auto ranks = [n](const std::vector<double>& v) {
+        std::vector<double> values(v.begin(), v.begin() + n);
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        std::vector<std::uint32_t> out(n);
+        for (int i = 0; i < n; ++i)
+            out[i] = static_cast<std::uint32_t>(std::lower_bound(values.begin(), values.end(), v[i]) - values.begin());
+        return std::make_pair(out, values.size());
+    };
+    const auto [xr, nx] = ranks(plane.x);
+    const auto [yr, ny] = ranks(plane.y);
+    std::uint32_t side = 1;
+    while (side < std::max(nx, ny))
+        side *= 2;
+    std::vector<std::pair<std::uint64_t, int>> keyed;
+    keyed.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (!plane.repeated[i])
+            keyed.push_back({hilbertKey(side, xr[i], yr[i]), i});
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    for (const auto& [key, i] : keyed)
+        order.push_back(i);
+    return order;
+}
+
+std::vector<Triangle> insertInIndexOrder(const TriangulationPlane& plane, std::span<const TriNode> nodes)
+{
+    Mesh mesh(plane, nodes);
+    for (int p = 0; p < plane.nodeCount; ++p)
+        if (!plane.repeated[p])
+            mesh.insert(p);
+    return mesh.result();
+}
+
+} // namespace
+
 std::vector<Triangle> triangulate(std::span<const TriNode> nodes)
 {
     const TriangulationPlane plane = makeTriangulationPlane(nodes);
     if (plane.degenerate)
         return {};
+    // Masked nodes leave holes that no diagonal exchange can reproduce.
+    const bool anyMasked = std::any_of(nodes.begin(), nodes.end(), [](const TriNode& node) { return node.masked; });
+    if (anyMasked)
+        return insertInIndexOrder(plane, nodes);
+    // Index order costs a whole level's worth of triangles per node on long sections, so the
+    // nodes go in along a curve and the diagonals are then set as index order would set them.
     Mesh mesh(plane, nodes);
-    for (int p = 0; p < plane.nodeCount; ++p)
-        if (!plane.repeated[p])
-            mesh.insert(p);
+    bool valid = true;
+    for (int p : spatialOrder(plane))
+        valid = valid && mesh.insertKeepingValid(p);
+    if (!valid)
+        return insertInIndexOrder(plane, nodes);
+    mesh.settleLikeIndexOrder();
     return mesh.result();
 }
 

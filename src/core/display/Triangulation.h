@@ -7,7 +7,8 @@
 #include <span>
 #include <vector>
 
-namespace tesk {
+namespace tesk
+{
 
 /// A node as the triangulation sees it: its plotted position and the mask flag.
 struct TriNode {
@@ -34,7 +35,7 @@ struct Circumcircle {
     enum Kind : std::uint8_t {
         Circle,         ///< a proper circle (xc, yc, rsqr)
         HorizontalLine, ///< three corners on one horizontal line at yc: inside when yp <= yc
-        Collinear,      ///< other collinear corners (equal bisector slopes): never inside
+        Collinear,      ///< corners exactly on one other line: never inside
     };
     Kind kind = Circle;
     double xc = 0.0;
@@ -63,10 +64,11 @@ struct TriangulationPlane {
 /// earlier node's position is marked and left out, since inserting it would overlap triangles.
 TriangulationPlane makeTriangulationPlane(std::span<const TriNode> nodes);
 
-/// Delaunay triangulation of the nodes in the rescaled plane, incremental in index order with
-/// the super triangle, triangles using a super node removed, neighbour table filled. The
-/// triangles to remove for each new node are found by walking to the triangle that holds it and
-/// searching outwards through neighbours. Empty for degenerate node sets.
+/// Delaunay triangulation of the nodes in the rescaled plane with the super triangle, triangles
+/// using a super node removed, neighbour table filled: the triangles of incremental insertion in
+/// index order. The nodes go in along a space-filling curve instead (each found by walking to
+/// the triangle that holds it and searching outwards through neighbours), and the diagonals of
+/// cocircular nodes are then set as index order sets them. Empty for degenerate node sets.
 std::vector<Triangle> triangulate(std::span<const TriNode> nodes);
 
 /// Fills nb and nbEdge from the triangles' shared edges (same two nodes in either order).

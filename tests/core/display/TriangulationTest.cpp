@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 
 using namespace tesk;
 
-namespace {
+namespace
+{
 
 // A triangle with its corner order kept, rotated so that the smallest node comes first.
 std::array<int, 3> canonical(const Triangle& t)
@@ -111,6 +113,101 @@ TEST(Triangulation, SameTrianglesAsLiteralOnPseudoSectionGrids)
         expectSameAsLiteral(c.nodes, c.name);
 }
 
+TEST(Triangulation, SameTrianglesAsLiteralWhereCellsTieOrNodesAreMissing)
+{
+    struct Case {
+        std::string name;
+        std::vector<TriNode> nodes;
+    };
+    std::vector<Case> cases;
+    // Levels added one after the other along a long line: the order that makes index order slow.
+    std::vector<TriNode> longLine;
+    for (int lev = 1; lev <= 8; ++lev)
+        for (int i = 0; i < 300 - lev / 2; ++i)
+            longLine.push_back({i + 0.5 * lev, 0.52 * lev, false});
+    cases.push_back({"long line", longLine});
+    // Sections with measurements removed, in measuring and in shuffled order.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int shift = 0; shift <= 1; ++shift)
+        for (bool shuffled : {false, true}) {
+            std::vector<TriNode> holes;
+            for (const TriNode& node : sectionNodes(90, 12, 1.5, 0.7, shift))
+                if (u(rng) < 0.7)
+                    holes.push_back(node);
+            if (shuffled)
+                std::shuffle(holes.begin(), holes.end(), rng);
+            cases.push_back(
+                {"section with holes, shift " + std::to_string(shift) + (shuffled ? ", shuffled" : ""), holes});
+        }
+    // Lattices with repeats, where three nodes of a row or diagonal fall on one line with each
+    // other or with a super node.
+    for (unsigned seed : {30u, 37u, 49u}) {
+        std::mt19937 lr(seed);
+        std::vector<TriNode> lattice;
+        for (int i = 0; i < 400 + static_cast<int>(seed) * 8; ++i)
+            lattice.push_back({std::round(u(lr) * 60) * 0.5, std::round(u(lr) * 12) * 0.37, false});
+        cases.push_back({"half-step lattice " + std::to_string(seed), lattice});
+    }
+    // Square cells in the test plane with nodes missing: five or more nodes share an empty circle.
+    for (unsigned seed : {5u, 31u, 41u}) {
+        std::mt19937 sr(seed);
+        std::vector<TriNode> square;
+        const int w = 10 + static_cast<int>(seed % 12);
+        for (int j = 0; j < w; ++j)
+            for (int i = 0; i < w; ++i)
+                if ((i == 0 && j == 0) || (i == w - 1 && j == w - 1) || u(sr) < 0.6)
+                    square.push_back({i * 0.5, j * 0.37, false});
+        cases.push_back({"square lattice with holes " + std::to_string(seed), square});
+    }
+    for (const Case& c : cases)
+        expectSameAsLiteral(c.nodes, c.name);
+}
+
+TEST(Triangulation, StaysAValidMeshOnDegenerateLattices)
+{
+    // A square lattice in the test plane with half its nodes missing: ties chain into each other
+    // and the super nodes sit on lattice lines. Whatever the diagonals, the mesh must not fold,
+    // overlap or lose a node inside the hull.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<TriNode> nodes;
+        const int w = 12 + 4 * round;
+        for (int j = 0; j < w; ++j)
+            for (int i = 0; i < w; ++i)
+                if ((i == 0 && j == 0) || (i == w - 1 && j == w - 1) || u(rng) < 0.5)
+                    nodes.push_back({i * 0.5, j * 0.37, false});
+        std::shuffle(nodes.begin(), nodes.end(), rng);
+        const std::vector<Triangle> tris = triangulate(nodes);
+        ASSERT_FALSE(tris.empty());
+        int sign = 0;
+        std::map<std::pair<int, int>, int> uses;
+        std::vector<char> used(nodes.size(), 0);
+        for (const Triangle& t : tris) {
+            const TriNode &a = nodes[t.v[0]], &b = nodes[t.v[1]], &c = nodes[t.v[2]];
+            const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            ASSERT_NE(cross, 0.0) << "flat triangle, round " << round;
+            if (sign == 0)
+                sign = cross > 0 ? 1 : -1;
+            EXPECT_EQ(cross > 0 ? 1 : -1, sign) << "folded triangle, round " << round;
+            for (int k = 0; k < 3; ++k) {
+                used[t.v[k]] = 1;
+                ++uses[std::minmax(t.v[k], t.v[(k + 1) % 3])];
+            }
+        }
+        for (const auto& [edge, count] : uses)
+            EXPECT_LE(count, 2) << "overlap on edge " << edge.first << "-" << edge.second << ", round " << round;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const bool inner =
+                nodes[i].x > 0.0 && nodes[i].x < (w - 1) * 0.5 && nodes[i].y > 0.0 && nodes[i].y < (w - 1) * 0.37;
+            if (inner) {
+                EXPECT_TRUE(used[i]) << "node " << i << " lost, round " << round;
+            }
+        }
+    }
+}
+
 TEST(Triangulation, CoversTheGridWithoutOverlap)
 {
     // A full rectangular grid has a known area; overlapping or missing triangles change the sum.
@@ -190,6 +287,11 @@ TEST(Circumcircle, TestsOfThePredicate)
     const double r2 = std::hypot(1 - general.xc, 4 - general.yc);
     EXPECT_NEAR(r1, std::sqrt(general.rsqr), 1e-12);
     EXPECT_NEAR(r2, std::sqrt(general.rsqr), 1e-12);
+    // Bisector slopes within 1e-4 of each other: a sliver towards a far node still has its circle.
+    const Circumcircle sliver = circumcircle(16.718, 474.894, 250.0, 1250.0, 16.858, 475.115);
+    EXPECT_EQ(sliver.kind, Circumcircle::Circle);
+    for (const auto& [x, y] : {std::pair{250.0, 1250.0}, {16.718, 474.894}, {16.858, 475.115}})
+        EXPECT_NEAR(std::hypot(x - sliver.xc, y - sliver.yc), std::sqrt(sliver.rsqr), 1e-6 * std::sqrt(sliver.rsqr));
     // Collinear corners off the horizontal have no circle.
     const Circumcircle line = circumcircle(0, 0, 1, 1, 2, 2);
     EXPECT_EQ(line.kind, Circumcircle::Collinear);
