@@ -291,8 +291,7 @@ class Mesh
                     const int o = T[b].nb[k];
                     if (o != NoTriangle && T[o].badStamp == stamp)
                         continue;
-                    const double side = orient(T[b].v[k], T[b].v[(k + 1) % 3], xp, yp);
-                    if (side * clockwiseSign > 0)
+                    if (sideOf(T[b].v[k], T[b].v[(k + 1) % 3], xp, yp) > 0)
                         continue;
                     if (o == NoTriangle)
                         return false;
@@ -305,11 +304,23 @@ class Mesh
         return true;
     }
 
+    // Which side of the edge (a, b) the point lies on, seen from a clockwise triangle over it:
+    // 1 inside, -1 outside, 0 on its line within rounding (a node on a lattice diagonal misses
+    // exact zero by a few units in the last place, with a sign that depends on the corner).
+    int sideOf(int a, int b, double xp, double yp) const
+    {
+        const double ex = P.x[b] - P.x[a], ey = P.y[b] - P.y[a];
+        const double px = xp - P.x[a], py = yp - P.y[a];
+        const double cross = (ex * py - ey * px) * clockwiseSign;
+        const double tolerance = 1e-12 * (std::fabs(ex) + std::fabs(ey)) * (std::fabs(px) + std::fabs(py));
+        return cross > tolerance ? 1 : cross < -tolerance ? -1 : 0;
+    }
+
     bool holds(int t, double xp, double yp) const
     {
         const auto& v = T[t].v;
         for (int k = 0; k < 3; ++k)
-            if (orient(v[k], v[(k + 1) % 3], xp, yp) * clockwiseSign < 0)
+            if (sideOf(v[k], v[(k + 1) % 3], xp, yp) < 0)
                 return false;
         return true;
     }

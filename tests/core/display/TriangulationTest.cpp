@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 using namespace tesk;
@@ -164,11 +165,55 @@ TEST(Triangulation, SameTrianglesAsLiteralWhereCellsTieOrNodesAreMissing)
         expectSameAsLiteral(c.nodes, c.name);
 }
 
+namespace
+{
+
+// No flat, folded or overlapping triangle, and no node strictly inside the extent left out
+// (a node repeating an earlier one's place is never inserted).
+void expectValidMesh(const std::vector<TriNode>& nodes, const std::string& what)
+{
+    const std::vector<Triangle> tris = triangulate(nodes);
+    ASSERT_FALSE(tris.empty()) << what;
+    int sign = 0;
+    std::map<std::pair<int, int>, int> uses;
+    std::vector<char> used(nodes.size(), 0);
+    for (const Triangle& t : tris) {
+        const TriNode &a = nodes[t.v[0]], &b = nodes[t.v[1]], &c = nodes[t.v[2]];
+        const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        ASSERT_NE(cross, 0.0) << "flat triangle, " << what;
+        if (sign == 0)
+            sign = cross > 0 ? 1 : -1;
+        EXPECT_EQ(cross > 0 ? 1 : -1, sign) << "folded triangle, " << what;
+        for (int k = 0; k < 3; ++k) {
+            used[t.v[k]] = 1;
+            ++uses[std::minmax(t.v[k], t.v[(k + 1) % 3])];
+        }
+    }
+    for (const auto& [edge, count] : uses)
+        EXPECT_LE(count, 2) << "overlap on edge " << edge.first << "-" << edge.second << ", " << what;
+    double xmin = nodes[0].x, xmax = nodes[0].x, ymin = nodes[0].y, ymax = nodes[0].y;
+    for (const TriNode& node : nodes) {
+        xmin = std::min(xmin, node.x);
+        xmax = std::max(xmax, node.x);
+        ymin = std::min(ymin, node.y);
+        ymax = std::max(ymax, node.y);
+    }
+    std::set<std::pair<double, double>> placed;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const bool first = placed.insert({nodes[i].x, nodes[i].y}).second;
+        const bool inner = nodes[i].x > xmin && nodes[i].x < xmax && nodes[i].y > ymin && nodes[i].y < ymax;
+        if (first && inner) {
+            EXPECT_TRUE(used[i]) << "node " << i << " lost, " << what;
+        }
+    }
+}
+
+} // namespace
+
 TEST(Triangulation, StaysAValidMeshOnDegenerateLattices)
 {
     // A square lattice in the test plane with half its nodes missing: ties chain into each other
-    // and the super nodes sit on lattice lines. Whatever the diagonals, the mesh must not fold,
-    // overlap or lose a node inside the hull.
+    // and the super nodes sit on lattice lines. Whatever the diagonals, the mesh must hold.
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     for (int round = 0; round < 6; ++round) {
@@ -179,33 +224,20 @@ TEST(Triangulation, StaysAValidMeshOnDegenerateLattices)
                 if ((i == 0 && j == 0) || (i == w - 1 && j == w - 1) || u(rng) < 0.5)
                     nodes.push_back({i * 0.5, j * 0.37, false});
         std::shuffle(nodes.begin(), nodes.end(), rng);
-        const std::vector<Triangle> tris = triangulate(nodes);
-        ASSERT_FALSE(tris.empty());
-        int sign = 0;
-        std::map<std::pair<int, int>, int> uses;
-        std::vector<char> used(nodes.size(), 0);
-        for (const Triangle& t : tris) {
-            const TriNode &a = nodes[t.v[0]], &b = nodes[t.v[1]], &c = nodes[t.v[2]];
-            const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-            ASSERT_NE(cross, 0.0) << "flat triangle, round " << round;
-            if (sign == 0)
-                sign = cross > 0 ? 1 : -1;
-            EXPECT_EQ(cross > 0 ? 1 : -1, sign) << "folded triangle, round " << round;
-            for (int k = 0; k < 3; ++k) {
-                used[t.v[k]] = 1;
-                ++uses[std::minmax(t.v[k], t.v[(k + 1) % 3])];
-            }
-        }
-        for (const auto& [edge, count] : uses)
-            EXPECT_LE(count, 2) << "overlap on edge " << edge.first << "-" << edge.second << ", round " << round;
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            const bool inner =
-                nodes[i].x > 0.0 && nodes[i].x < (w - 1) * 0.5 && nodes[i].y > 0.0 && nodes[i].y < (w - 1) * 0.37;
-            if (inner) {
-                EXPECT_TRUE(used[i]) << "node " << i << " lost, round " << round;
-            }
-        }
+        expectValidMesh(nodes, "square lattice " + std::to_string(w));
     }
+    // A 16 x 16 lattice with repeats where a node falls on a lattice diagonal that rounding
+    // places outside both triangles beside it.
+    std::mt19937 br(1945);
+    const unsigned steps = br() % 256;
+    const double sx = 0.25 + (steps & 7) * 0.25, sy = 0.1 + (steps >> 3) * 0.07;
+    const int count = 20 + static_cast<int>(br() % 200);
+    std::vector<TriNode> nodes;
+    for (int i = 0; i < count; ++i) {
+        const unsigned b = br() % 256;
+        nodes.push_back({(b & 15) * sx, (b >> 4) * sy, false});
+    }
+    expectValidMesh(nodes, "node on a diagonal");
 }
 
 TEST(Triangulation, CoversTheGridWithoutOverlap)
