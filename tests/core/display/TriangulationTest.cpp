@@ -2,6 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/Triangulation.h"
 
+#include "core/app/FileDispatch.h"
+#include "core/display/PseudoSectionFeed.h"
+
 #include "../../support/LiteralTriangulation.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -209,6 +213,26 @@ void expectValidMesh(const std::vector<TriNode>& nodes, const std::string& what)
 }
 
 } // namespace
+
+TEST(Triangulation, SameTrianglesAsLiteralOnRealSections)
+{
+    // Every profile of every real field file, as the pseudo-section of apparent resistivity.
+    int sections = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TESK_REALDATA_DIR "/res2dinv")) {
+        Document doc = openDocument(entry.path().string());
+        for (size_t k = 0; k < doc.profiles.size(); ++k) {
+            doc.activeProfile = static_cast<int>(k);
+            std::vector<TriNode> nodes;
+            for (const FeedPoint& p : pseudoSectionFeed(doc, 1, 0, FamilyFilter{}))
+                nodes.push_back({p.x, p.depth, false});
+            if (test::literalTriangulate(nodes).empty())
+                continue;
+            expectSameAsLiteral(nodes, entry.path().filename().string() + " profile " + std::to_string(k));
+            ++sections;
+        }
+    }
+    EXPECT_GE(sections, 15);
+}
 
 TEST(Triangulation, StaysAValidMeshOnDegenerateLattices)
 {
