@@ -238,7 +238,7 @@ class Mesh
                 for (int h : horizontal)
                     if (T[h].badStamp != stamp && isBad(h, xp, yp))
                         markBad(h);
-                grow(xp, yp);
+                grow(xp, yp, true);
             } else {
                 scanAll(xp, yp);
             }
@@ -272,17 +272,7 @@ class Mesh
                 return false;
         }
         markBad(t);
-        for (size_t i = 0; i < bad.size(); ++i) {
-            const int b = bad[i];
-            for (int k = 0; k < 3; ++k) {
-                const int o = T[b].nb[k];
-                if (o == NoTriangle || T[o].seenStamp == stamp || !T[o].alive)
-                    continue;
-                T[o].seenStamp = stamp;
-                if (isBad(o, xp, yp))
-                    markBad(o);
-            }
-        }
+        grow(xp, yp, false);
         for (bool again = true; again;) {
             again = false;
             for (size_t i = 0; i < bad.size() && !again; ++i) {
@@ -784,11 +774,11 @@ class Mesh
                 markBad(static_cast<int>(t));
     }
 
-    // Breadth-first through the neighbours of the removed triangles. Triangles whose circle passes
-    // through the point within rounding (cocircular nodes of regular grids, repeated nodes) and
-    // slivers are crossed as bridges without being removed, so that a removed triangle beyond
-    // them is still found.
-    void grow(double xp, double yp)
+    // Breadth-first through the neighbours of the removed triangles. With bridges, triangles whose
+    // circle passes through the point within rounding (cocircular nodes of regular grids,
+    // repeated nodes) and slivers are crossed without being removed, so that a removed triangle
+    // beyond them is still found, as a test of every triangle would find it.
+    void grow(double xp, double yp, bool bridges)
     {
         frontier.assign(bad.begin(), bad.end());
         for (size_t i = 0; i < frontier.size(); ++i) {
@@ -802,7 +792,7 @@ class Mesh
                     T[o].badStamp = stamp;
                     bad.push_back(o);
                     frontier.push_back(o);
-                } else if (isNear(o, xp, yp)) {
+                } else if (bridges && isNear(o, xp, yp)) {
                     frontier.push_back(o);
                 }
             }
