@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <utility>
 
-namespace tesk
-{
+namespace tesk {
 
-namespace
-{
+namespace {
 constexpr double Tolerance = 1e-4;
+constexpr size_t MaxReplayedTriangles = 62;
 } // namespace
 
 Circumcircle circumcircle(double x1, double y1, double x2, double y2, double x3, double y3)
@@ -161,8 +160,7 @@ TriangulationPlane makeTriangulationPlane(std::span<const TriNode> nodes)
     return plane;
 }
 
-namespace
-{
+namespace {
 
 inline int edgeIn(const std::array<int, 3>& v, int a, int b)
 {
@@ -175,9 +173,8 @@ inline int edgeIn(const std::array<int, 3>& v, int a, int b)
 }
 
 // Incremental Bowyer-Watson on the test plane with neighbour links kept up to date.
-class Mesh
-{
-  public:
+class Mesh {
+public:
     Mesh(const TriangulationPlane& plane, std::span<const TriNode> nodes) : P(plane), m_nodes(nodes)
     {
         n = plane.nodeCount;
@@ -424,7 +421,7 @@ class Mesh
         return out;
     }
 
-  private:
+private:
     struct Edge {
         int a, b, outside;
     };
@@ -570,7 +567,9 @@ class Mesh
             size_t j = i;
             while (j < members.size() && members[j].first == members[i].first)
                 ++j;
-            if (j - i >= 3) {
+            // The replay costs the cube of the polygon's size; a ring of nodes around an empty
+            // middle keeps the diagonals the flips gave it.
+            if (j - i >= 3 && j - i <= MaxReplayedTriangles) {
                 std::vector<int> slots;
                 for (size_t q = i; q < j; ++q)
                     slots.push_back(members[q].second);
@@ -891,8 +890,7 @@ class Mesh
 
 } // namespace
 
-namespace
-{
+namespace {
 
 std::uint64_t hilbertKey(std::uint32_t side, std::uint32_t x, std::uint32_t y)
 {

@@ -7,8 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace tesk
-{
+namespace tesk {
 
 /// A node as the triangulation sees it: its plotted position and the mask flag.
 struct TriNode {

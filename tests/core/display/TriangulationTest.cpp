@@ -20,8 +20,7 @@
 
 using namespace tesk;
 
-namespace
-{
+namespace {
 
 // A triangle with its corner order kept, rotated so that the smallest node comes first.
 std::array<int, 3> canonical(const Triangle& t)
@@ -169,8 +168,7 @@ TEST(Triangulation, SameTrianglesAsLiteralWhereCellsTieOrNodesAreMissing)
         expectSameAsLiteral(c.nodes, c.name);
 }
 
-namespace
-{
+namespace {
 
 // No flat, folded or overlapping triangle, and no node strictly inside the extent left out
 // (a node repeating an earlier one's place is never inserted).
