@@ -73,6 +73,24 @@ void appendGridPoints(const PseudoSectionEngine& engine, const PlotMapping& mapp
     out.push_back(std::move(item));
 }
 
+int nodeAtPixel(const PseudoSectionEngine& engine, const PlotMapping& mapping, double px, double py, double radius)
+{
+    int best = -1;
+    double bestD2 = radius * radius;
+    const auto& nodes = engine.nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!std::isfinite(nodes[i].x) || !std::isfinite(nodes[i].y))
+            continue;
+        const PicturePoint p = mapping.map(nodes[i].x, nodes[i].y);
+        const double d2 = (p.x - px) * (p.x - px) + (p.y - py) * (p.y - py);
+        if (d2 < bestD2 || (best < 0 && d2 == bestD2)) {
+            bestD2 = d2;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
 void appendColourBar(const ColourBarModel& bar, std::vector<PictureItem>& out)
 {
     for (const ColourBarCell& cell : bar.cells) {

@@ -68,6 +68,8 @@ PlotMapping extentMapping(const NodeExtent& e, double left, double top, double r
 void appendContours(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
 /// Appends the grid points: small black circles at the nodes.
 void appendGridPoints(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
+/// The node drawn nearest to pixel (px, py) within radius pixels, or -1.
+int nodeAtPixel(const PseudoSectionEngine& engine, const PlotMapping& mapping, double px, double py, double radius);
 /// Appends the colour bar: cells, black frame, ticks and the labels shown.
 void appendColourBar(const ColourBarModel& bar, std::vector<PictureItem>& out);
 

@@ -11,7 +11,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
 
@@ -30,16 +29,15 @@ inline void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items
         p.setBrush(brush);
         switch (item.kind) {
         case PictureItem::Kind::Polygons: {
-            QPainterPath path;
-            path.setFillRule(Qt::WindingFill);
+            // One call per piece: a single path of many thousand pieces is filled and stroked
+            // ten times slower by the raster engine. The pieces of one band never overlap.
+            QPolygonF poly;
             for (size_t i = 0; i + 1 < item.starts.size(); ++i) {
-                QPolygonF poly;
+                poly.clear();
                 for (std::uint32_t k = item.starts[i]; k < item.starts[i + 1]; ++k)
                     poly << QPointF(item.points[k].x, item.points[k].y);
-                path.addPolygon(poly);
-                path.closeSubpath();
+                p.drawPolygon(poly);
             }
-            p.drawPath(path);
             break;
         }
         case PictureItem::Kind::Polyline: {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -62,24 +63,12 @@ PseudoSectionView::PseudoSectionView(QWidget* parent) : QChartView(parent)
     m_axisY->setTitleText(QStringLiteral("sp,m"));
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
-    m_points = new QScatterSeries;
-    m_points->setMarkerSize(4);
-    m_points->setColor(Qt::black);
-    m_points->setBorderColor(Qt::black);
-    m_chart->addSeries(m_points);
-    m_points->attachAxis(m_axisX);
-    m_points->attachAxis(m_axisY);
-    connect(m_points, &QScatterSeries::hovered, this, [this](const QPointF& p, bool state) {
-        if (!state)
-            return;
-        // The overlay holds the nodes in order; the label of the nearest one is shown.
-        const auto& nodes = m_engine.nodes();
-        for (const dVertex3d& n : nodes)
-            if (std::fabs(n.xOrig - p.x()) < 1e-9 && std::fabs(n.yOrig - p.y()) < 1e-9) {
-                QToolTip::showText(QCursor::pos(), QString::fromStdString(n.label), this);
-                return;
-            }
-    });
+    // An empty series the axes map through; the grid points are painted with the contours, since
+    // a chart marker per node makes every repaint of a large section slow.
+    m_axesSeries = new QScatterSeries;
+    m_chart->addSeries(m_axesSeries);
+    m_axesSeries->attachAxis(m_axisX);
+    m_axesSeries->attachAxis(m_axisY);
     if (QFileInfo::exists(QStringLiteral("attrib.ini"))) {
         try {
             m_engine.setColourTable(readAttribIni(readFileBytes("attrib.ini")), true);
@@ -109,7 +98,7 @@ void PseudoSectionView::buildMenu()
     m_logAction = add(tr("Log data scale"), "logDataScale", [this] { toggleLogScale(); }, true);
     m_gridAction = add(tr("Display grid point"), "displayGridPoint", [this] {
         m_engine.settings().gridPointsVisible = !m_engine.settings().gridPointsVisible;
-        m_points->setVisible(m_engine.settings().gridPointsVisible);
+        invalidatePicture();
         updateMenuChecks();
     }, true);
     m_barAction = add(tr("Display ColorBar"), "displayColorBar", [this] {
@@ -160,7 +149,6 @@ AddNodeResult PseudoSectionView::AddNode(double x, double y, double value, bool 
 void PseudoSectionView::Rebuild(bool retriangulate)
 {
     m_engine.Rebuild(retriangulate);
-    refreshOverlay(retriangulate || m_points->count() == 0);
     if (retriangulate)
         m_zoomed = false;
     updateAxes();
@@ -185,23 +173,10 @@ void PseudoSectionView::Draw()
 void PseudoSectionView::applySettings()
 {
     applyMargins();
-    m_points->setVisible(m_engine.settings().gridPointsVisible);
     updateMenuChecks();
     Rebuild(false);
     ComputeLevels();
     Draw();
-}
-
-void PseudoSectionView::refreshOverlay(bool refill)
-{
-    if (!refill)
-        return; // labels live in the engine's nodes and are read on hover
-    QList<QPointF> pts;
-    if (m_engine.nodes().size() >= 3)
-        for (const dVertex3d& n : m_engine.nodes())
-            pts.append(QPointF(n.xOrig, n.yOrig));
-    m_points->replace(pts);
-    m_points->setVisible(m_engine.settings().gridPointsVisible);
 }
 
 void PseudoSectionView::applyMargins()
@@ -285,6 +260,7 @@ void PseudoSectionView::invalidatePicture()
 {
     m_picture.clear();
     m_pictureRect = QRectF();
+    m_raster = QPixmap();
     viewport()->update();
 }
 
@@ -304,24 +280,64 @@ ColourBarModel PseudoSectionView::colourBar() const
                           plot.top(), plot.bottom(), h);
 }
 
+PlotMapping PseudoSectionView::sceneMapping() const
+{
+    PlotMapping m;
+    m.xmin = m_axisX->min();
+    m.xmax = m_axisX->max();
+    m.ymin = m_axisY->min();
+    m.ymax = m_axisY->max();
+    const QPointF a = m_chart->mapToScene(m_chart->mapToPosition(QPointF(m.xmin, m.ymin), m_axesSeries));
+    const QPointF b = m_chart->mapToScene(m_chart->mapToPosition(QPointF(m.xmax, m.ymax), m_axesSeries));
+    m.left = a.x();
+    m.top = a.y();
+    m.right = b.x();
+    m.bottom = b.y();
+    return m;
+}
+
 void PseudoSectionView::drawBackground(QPainter* painter, const QRectF& rect)
 {
     QChartView::drawBackground(painter, rect);
-    if (!m_drawn || !m_engine.canDraw())
+    const bool contours = m_engine.canDraw();
+    const bool gridPoints = m_engine.settings().gridPointsVisible && m_engine.nodes().size() >= 3;
+    if (!m_drawn || (!contours && !gridPoints))
         return;
     const QRectF plot = m_chart->mapToScene(m_chart->plotArea()).boundingRect();
     if (m_picture.empty() || m_pictureRect != plot) {
-        // The picture covers the node extent, stretched into its place under the axes.
-        const NodeExtent& e = m_engine.extent();
-        const QPointF a = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmin, e.ymin), m_points));
-        const QPointF b = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmax, e.ymax), m_points));
         m_picture.clear();
-        appendContours(m_engine, extentMapping(e, a.x(), a.y(), b.x(), b.y()), m_picture);
+        if (contours) {
+            // The contours cover the node extent, stretched into its place under the axes.
+            const NodeExtent& e = m_engine.extent();
+            const QPointF a = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmin, e.ymin), m_axesSeries));
+            const QPointF b = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmax, e.ymax), m_axesSeries));
+            appendContours(m_engine, extentMapping(e, a.x(), a.y(), b.x(), b.y()), m_picture);
+        }
+        if (gridPoints)
+            appendGridPoints(m_engine, sceneMapping(), m_picture);
         m_pictureRect = plot;
+        m_raster = QPixmap();
     }
     painter->save();
     painter->setClipRect(plot);
-    paintPictureItems(*painter, m_picture);
+    // Pictures, PDF and print previews get the vector drawing; the screen a filled copy.
+    const QPaintEngine* engine = painter->paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster) {
+        const QRect area = plot.toAlignedRect();
+        const qreal ratio = devicePixelRatioF();
+        if (m_raster.isNull() || m_raster.devicePixelRatio() != ratio) {
+            m_raster = QPixmap((QSizeF(area.size()) * ratio).toSize());
+            m_raster.setDevicePixelRatio(ratio);
+            m_raster.fill(Qt::transparent);
+            QPainter fill(&m_raster);
+            fill.setRenderHints(painter->renderHints());
+            fill.translate(-area.topLeft());
+            paintPictureItems(fill, m_picture);
+        }
+        painter->drawPixmap(area.topLeft(), m_raster);
+    } else {
+        paintPictureItems(*painter, m_picture);
+    }
     painter->restore();
 }
 
@@ -375,11 +391,25 @@ void PseudoSectionView::mousePressEvent(QMouseEvent* event)
 
 void PseudoSectionView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF v = m_chart->mapToValue(m_chart->mapFromScene(mapToScene(event->position().toPoint())), m_points);
+    const QPointF v = m_chart->mapToValue(m_chart->mapFromScene(mapToScene(event->position().toPoint())), m_axesSeries);
     emit cursorMoved(axisLabelValue(v.x(), m_xOffset, m_xScale), v.y());
     if (m_dragging)
         m_rubber->setGeometry(QRect(m_pressPos, event->position().toPoint()).normalized());
+    else
+        showGridPointLabel(event->position().toPoint());
     QChartView::mouseMoveEvent(event);
+}
+
+void PseudoSectionView::showGridPointLabel(QPoint pos)
+{
+    if (!m_engine.settings().gridPointsVisible || m_engine.nodes().size() < 3)
+        return;
+    const QPointF scene = mapToScene(pos);
+    const int node = nodeAtPixel(m_engine, sceneMapping(), scene.x(), scene.y(), 3.0);
+    if (node >= 0)
+        QToolTip::showText(mapToGlobal(pos), QString::fromStdString(m_engine.nodes()[node].label), this);
+    else
+        QToolTip::hideText();
 }
 
 void PseudoSectionView::mouseReleaseEvent(QMouseEvent* event)
@@ -393,7 +423,7 @@ void PseudoSectionView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint end = event->position().toPoint();
     if ((end - m_pressPos).manhattanLength() < 5)
         return;
-    auto value = [this](QPoint p) { return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(p)), m_points); };
+    auto value = [this](QPoint p) { return m_chart->mapToValue(m_chart->mapFromScene(mapToScene(p)), m_axesSeries); };
     const QRectF rect = QRectF(value(m_pressPos), value(end)).normalized();
     if (m_zoomHook && m_zoomHook(rect, event->modifiers()))
         return;
@@ -548,7 +578,6 @@ void PseudoSectionView::LoadSettings(const QString& key)
     m_engine.settings().nodeLimit = std::max(3, limit);
     if (tesk::LoadSettings(text.toStdString(), m_engine.settings())) {
         applyMargins();
-        m_points->setVisible(m_engine.settings().gridPointsVisible);
         updateMenuChecks();
         ComputeLevels();
     }

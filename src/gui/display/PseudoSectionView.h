@@ -7,6 +7,7 @@
 #include "core/display/SectionPicture.h"
 
 #include <QChartView>
+#include <QPixmap>
 #include <QPointer>
 #include <QRubberBand>
 #include <QString>
@@ -109,7 +110,10 @@ private:
     void buildMenu();
     void updateMenuChecks();
     void updateAxes();
-    void refreshOverlay(bool refill);
+    /// Node x, y to scene pixels through the current axes.
+    PlotMapping sceneMapping() const;
+    /// The label of the grid point under the cursor as a tool tip.
+    void showGridPointLabel(QPoint pos);
     void invalidatePicture();
     void applyMargins();
     void showMessage(MsgId id);
@@ -122,7 +126,7 @@ private:
     QChart* m_chart = nullptr;
     QCategoryAxis* m_axisX = nullptr;
     QCategoryAxis* m_axisY = nullptr;
-    QScatterSeries* m_points = nullptr;
+    QScatterSeries* m_axesSeries = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_logAction = nullptr;
     QAction* m_gridAction = nullptr;
@@ -138,6 +142,7 @@ private:
     bool m_zoomed = false;
     std::vector<PictureItem> m_picture; ///< contours for m_pictureRect
     QRectF m_pictureRect;
+    QPixmap m_raster; ///< m_picture filled on screen, reused by hover and rubber-band repaints
     bool m_drawn = false;
     QRubberBand* m_rubber = nullptr;
     QPoint m_pressPos;

@@ -68,3 +68,28 @@ TEST(SectionPicture, AxisLabelsWithOffsetAndScale)
     EXPECT_EQ(ticks[1].text, "1020");
     EXPECT_TRUE(axisTicks(5, 5, 5, 0, 1).empty());
 }
+
+TEST(SectionPicture, NodeAtPixelFindsTheNearestWithinTheRadius)
+{
+    PseudoSectionEngine e;
+    e.AddNode(0.0, 0.0, 1.0);
+    e.AddNode(10.0, 0.0, 2.0);
+    e.AddNode(10.0, 5.0, 3.0);
+    e.AddNode(10.5, 5.0, 4.0); // half a unit (5 pixels) from node 2
+    e.Rebuild(true);
+    PlotMapping m; // x 0 ... 20 and y 0 ... 10 onto 200 x 100 pixels
+    m.xmax = 20.0;
+    m.ymax = 10.0;
+    m.right = 200.0;
+    m.bottom = 100.0;
+    struct Case {
+        double px, py, radius;
+        int node;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 3.0, 0},    {102.0, 1.0, 3.0, 1}, {103.0, 0.0, 3.0, 1}, {104.0, 0.0, 3.0, -1},
+        {101.0, 50.0, 3.0, 2}, {104.0, 50.0, 3.0, 3}, {50.0, 50.0, 3.0, -1}, {50.0, 50.0, 100.0, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nodeAtPixel(e, m, c.px, c.py, c.radius), c.node) << c.px << ", " << c.py;
+}

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -196,12 +197,15 @@ TEST(PseudoSectionView, SavesPicturesAndXyz)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&f);
     int elements = 0;
+    int images = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         elements += xml.isStartElement();
+        images += xml.isStartElement() && xml.name() == QLatin1String("image");
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_GT(elements, 50);
+    EXPECT_EQ(images, 0) << "the bands must stay vector shapes, not the screen's filled copy";
     EXPECT_TRUE(v.savePicture(dir.filePath("s.png")));
     EXPECT_TRUE(v.savePicture(dir.filePath("s.pdf")));
     EXPECT_GT(QFileInfo(dir.filePath("s.png")).size(), 1000);
@@ -255,4 +259,36 @@ TEST(PseudoSectionView, NodeLimitMessageZoomHookAndCursor)
     EXPECT_NEAR(seen.right(), x1, 0.5);
     EXPECT_NEAR(seen.top(), 0.8 + 0.25 * 5.6, 0.2);
     EXPECT_NEAR(cx, x1 + 100.0, 0.5); // cursor x carries the label offset
+}
+
+TEST(PseudoSectionView, GridPointsArePaintedAndLabelledUnderTheCursor)
+{
+    app();
+    PseudoSectionView v;
+    v.resize(700, 350);
+    fillSection(v);
+    v.show();
+    QCoreApplication::processEvents();
+    // Node 140 is level 4, position 20: x = 22, depth 3.2; the nodes span x 0.5 ... 43, depth 0.8 ... 6.4.
+    const QRectF plot = v.plotRect();
+    const QPointF at(plot.left() + (22.0 - 0.5) / 42.5 * plot.width(), plot.top() + (3.2 - 0.8) / 5.6 * plot.height());
+    auto blackNear = [&](const QImage& img) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (img.pixel(qRound(at.x()) + dx, qRound(at.y()) + dy) == qRgb(0, 0, 0))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(blackNear(v.grab().toImage()));
+    QMouseEvent over(QEvent::MouseMove, at, v.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v.viewport(), &over);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), v.engine().nodes()[140].label);
+    // Switched off from the menu: no circles and no label.
+    v.findChild<QAction*>(QStringLiteral("displayGridPoint"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(blackNear(v.grab().toImage()));
+    QToolTip::showText(v.mapToGlobal(QPoint(0, 0)), QStringLiteral("before"), &v);
+    QCoreApplication::sendEvent(v.viewport(), &over);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("before"));
 }
