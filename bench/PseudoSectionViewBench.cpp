@@ -4,6 +4,8 @@
 // (hover, rubber band), for sections of 20 000 and 100 000 nodes on 30 levels.
 #include "gui/display/PseudoSectionView.h"
 
+#include "support/GuiTestApp.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -14,14 +16,7 @@ using tesk::gui::PseudoSectionView;
 
 namespace {
 
-QApplication& benchApp()
-{
-    static int argc = 1;
-    static char arg0[] = "bench_pseudo_section_view";
-    static char* argv[] = {arg0, nullptr};
-    static auto* app = new QApplication(argc, argv); // kept to the end of the process
-    return *app;
-}
+QApplication& benchApp() { return tesk::test::guiApp(); }
 
 void fill(PseudoSectionView& v, int nodes)
 {

@@ -5,6 +5,8 @@
 #include "gui/app/MainWindow.h"
 #include "gui/app/ShellStartup.h"
 
+#include "support/GuiTestApp.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,14 +20,7 @@
 
 namespace {
 
-QApplication& benchApp()
-{
-    static int argc = 1;
-    static char arg0[] = "bench_startup";
-    static char* argv[] = {arg0, nullptr};
-    static auto* app = new QApplication(argc, argv); // kept to the end of the process
-    return *app;
-}
+QApplication& benchApp() { return tesk::test::guiApp(); }
 
 void BM_MainWindowToFirstPaint(benchmark::State& state)
 {

@@ -7,6 +7,8 @@
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
 
+#include "../../support/GuiTestApp.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -29,15 +31,7 @@ using tesk::gui::PseudoSectionView;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char arg0[] = "PseudoSectionViewTest";
-    static char* argv[] = {arg0, nullptr};
-    // Never destroyed: tearing it down in the exit handlers would run after Qt's own statics.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::guiApp(); }
 
 // A section of 8 levels over 40 positions with a smooth positive field.
 void fillSection(PseudoSectionView& v, double shift = 0.0)
