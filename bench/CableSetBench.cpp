@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 // "Create automatically" with 256 electrodes and the view refreshes that follow it.
+#include "core/app/Workbench.h"
 #include "core/cableset/CableSet.h"
 #include "core/cableset/Profiles.h"
 
@@ -22,7 +23,7 @@ Workbench workbench(int electrodes, int rows)
     for (int a = 0; static_cast<int>(wb.document.measurements.size()) < rows; a = (a + 1) % (electrodes - 8))
         for (int n = 1; n <= 6 && static_cast<int>(wb.document.measurements.size()) < rows; ++n)
             wb.document.measurements.push_back(test::row(a, a + 1, a + 1 + n, a + 2 + n));
-    createCableSet(wb);
+    createCableSet(wb.document);
     return wb;
 }
 
@@ -30,7 +31,7 @@ void BM_CreateCableSet(benchmark::State& state)
 {
     Workbench wb = workbench(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        CableOutcome out = createCableSet(wb);
+        CableOutcome out = createCableSet(wb.document);
         benchmark::DoNotOptimize(out);
     }
 }
@@ -62,7 +63,7 @@ void BM_CellEdit(benchmark::State& state)
     double z = 0;
     for (auto _ : state) {
         z = z == 0 ? 1 : 0;
-        benchmark::DoNotOptimize(validateCableCell(wb, CableColumn::Z, 100, z == 0 ? "0" : "1"));
+        benchmark::DoNotOptimize(validateCableCell(wb.document, CableColumn::Z, 100, z == 0 ? "0" : "1"));
     }
 }
 BENCHMARK(BM_CellEdit)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 // 100 000 rows over 96 electrodes, a random mix of dipole-dipole, pole-dipole and Wenner.
-#include "core/display/Placement.h"
+#include "core/model/Placement.h"
 #include "core/model/Classification.h"
 
 #include "support/DocumentFixtures.h"

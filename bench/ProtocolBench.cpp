@@ -4,7 +4,7 @@
 // already in protocol order), turning 50 000 quadruples into placed rows, and
 // "Add array to protocol" of the generator's full default dipole-dipole set.
 #include "core/app/Workbench.h"
-#include "core/display/Placement.h"
+#include "core/model/Placement.h"
 #include "core/protocol/ArrayFamily.h"
 #include "core/protocol/ArrayGenerator.h"
 #include "core/protocol/ProtocolAssembly.h"
@@ -121,7 +121,7 @@ void BM_AddArraysDipoleDipole(benchmark::State& state)
         GeneratorInputs in = generatorInputs(wb.document, "500", "1", "2000");
         g.pageShown(in, false);
         state.ResumeTiming();
-        rows = static_cast<std::size_t>(AddArrays(wb, g, true).added);
+        rows = static_cast<std::size_t>(AddArrays(wb.document, wb.settings, g, true).added);
     }
     state.counters["rows"] = static_cast<double>(rows);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
-#include "core/app/SwitchingTypes.h"
+#include "core/model/SwitchingTypes.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ShellStartup.h"
 

@@ -4,7 +4,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/Verbs.h"
 
-#include "core/app/SwitchingTypes.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"

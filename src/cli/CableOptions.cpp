@@ -4,7 +4,7 @@
 
 #include "cli/Verbs.h"
 
-#include "core/app/SwitchingTypes.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NumberText.h"
 
@@ -39,7 +39,7 @@ std::optional<int> plannedCable(Workbench& wb, const CableOptions& o)
     doc.electrodeCount = o.electrodes;
     doc.spacing = o.spacing;
     doc.nonCableSourcesPerSide = o.ext;
-    if (std::optional<MsgId> problem = createCableSet(wb).message) {
+    if (std::optional<MsgId> problem = createCableSet(wb.document).message) {
         std::cerr << "tesk: " << message(*problem, Language::English) << '\n';
         return static_cast<int>(DataError);
     }

@@ -4,12 +4,11 @@
 #include "cli/Verbs.h"
 
 #include "core/app/FileDispatch.h"
-#include "core/exports/ColumnTextExport.h"
-#include "core/exports/Res2dInvExport.h"
+#include "core/app/Settings.h"
+#include "core/app/Workbench.h"
+#include "core/formats/FormatRegistry.h"
 #include "core/numeric/Codepage.h"
-#include "core/project/ProjectFile.h"
-
-#include <filesystem>
+#include "core/numeric/FileIo.h"
 
 #include <iostream>
 
@@ -20,17 +19,42 @@ namespace {
 struct FileOptions {
     std::string path;
     std::string reader = "auto";
+    std::string settings;
     bool json = false;
 };
+
+void addReadOptions(CLI::App* verb, std::string& reader, std::string& settings)
+{
+    verb->add_option("--reader", reader, "Reader: auto or a format name (see 'tesk formats')");
+    verb->add_option("--settings", settings, "The program's settings file (INI): error criteria for the load");
+}
 
 void addFileOptions(CLI::App* verb, FileOptions& o)
 {
     verb->add_option("FILE", o.path, "Data or project file")->required();
-    verb->add_option("--reader", o.reader, "Reader: auto or a reader name");
+    addReadOptions(verb, o.reader, o.settings);
     verb->add_flag("--json", o.json, "Print one JSON document");
 }
 
+std::string padded(const std::string& text, size_t width)
+{
+    return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
+}
+
 } // namespace
+
+ErrorCriteria criteriaFromSettingsFile(const std::string& path)
+{
+    Workbench wb;
+    if (!path.empty())
+        readSettings(wb, readIniSection(readFileBytes(path), SettingsSection));
+    return wb.errorCriteria();
+}
+
+Document readDocument(const std::string& path, const std::string& reader, const std::string& settingsFile)
+{
+    return openDocument(path, reader, criteriaFromSettingsFile(settingsFile));
+}
 
 void addInfoVerbs(CLI::App& app, VerbAction& action)
 {
@@ -39,7 +63,7 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
     addFileOptions(infoVerb, *info);
     infoVerb->callback([info, &action] {
         action = [info] {
-            Document doc = openDocument(info->path, info->reader);
+            Document doc = readDocument(info->path, info->reader, info->settings);
             nlohmann::json j = infoToJson(doc);
             if (info->json) {
                 std::cout << j.dump() << '\n';
@@ -61,38 +85,64 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
     addFileOptions(dumpVerb, *dump);
     dumpVerb->callback([dump, &action] {
         action = [dump] {
-            Document doc = openDocument(dump->path, dump->reader);
+            Document doc = readDocument(dump->path, dump->reader, dump->settings);
             std::cout << documentToJson(doc).dump(dump->json ? -1 : 1) << '\n';
             return Ok;
         };
     });
 
     struct ConvertOptions {
-        std::string in, out, reader = "auto";
+        std::string in, out, reader = "auto", settings;
         double startX = 0.0;
         bool append = false;
     };
     auto convert = std::make_shared<ConvertOptions>();
-    CLI::App* convertVerb = app.add_subcommand("convert", "Read a file and write it in the format of OUT's extension (.qpx, .t2d/.t3d/.cht, .dat)");
+    CLI::App* convertVerb = app.add_subcommand(
+        "convert", "Read a file and write it in the format of OUT's extension (see 'tesk formats')");
     convertVerb->add_option("IN", convert->in, "Data or project file")->required();
     convertVerb->add_option("OUT", convert->out, "File to write")->required();
-    convertVerb->add_option("--reader", convert->reader, "Reader: auto or a reader name");
+    addReadOptions(convertVerb, convert->reader, convert->settings);
     convertVerb->add_option("--start-x", convert->startX, "Column text: start-of-line coordinate added to every electrode x");
     convertVerb->add_flag("--append", convert->append, "Column text: add to an existing file instead of replacing it");
     convertVerb->callback([convert, &action] {
         action = [convert] {
-            std::string ext = lower1251(std::filesystem::path(convert->out).extension().string());
-            const bool columnText = ext == ".t2d" || ext == ".t3d" || ext == ".cht";
-            if (ext != ".qpx" && ext != ".dat" && !columnText)
+            const std::string ext = extensionOf(convert->out);
+            const Format* writer = formatForExtension(ext, true);
+            if (!writer)
                 throw FormatError(convert->out, "no writer for files of type \"" + ext + "\"");
-            Document doc = openDocument(convert->in, convert->reader);
+            Document doc = readDocument(convert->in, convert->reader, convert->settings);
             // Column text takes the extension of the survey type, whatever OUT says.
-            if (columnText)
-                std::cout << exportColumnText(doc, convert->out, {convert->startX, convert->append}) << '\n';
-            else if (ext == ".dat")
-                std::cout << exportRes2dInv(doc, convert->out) << '\n';
-            else
-                std::cout << saveProject(doc, convert->out) << '\n';
+            std::cout << saveDocument(*writer, doc, convert->out, {convert->startX, convert->append}) << '\n';
+            return Ok;
+        };
+    });
+
+    auto formatsJson = std::make_shared<bool>(false);
+    CLI::App* formatsVerb = app.add_subcommand("formats", "Every file format: name, extensions, read and write");
+    formatsVerb->add_flag("--json", *formatsJson, "Print one JSON document");
+    formatsVerb->callback([formatsJson, &action] {
+        action = [formatsJson] {
+            nlohmann::json list = nlohmann::json::array();
+            for (const Format& f : formats())
+                list.push_back({{"name", f.name},
+                                {"description", f.longName},
+                                {"extensions", f.extensions},
+                                {"read", f.canRead()},
+                                {"write", f.canWrite()}});
+            if (*formatsJson) {
+                std::cout << list.dump() << '\n';
+                return Ok;
+            }
+            for (const Format& f : formats()) {
+                std::string exts;
+                for (const std::string& e : f.extensions)
+                    exts += (exts.empty() ? "" : " ") + e;
+                const std::string mode = f.canRead() && f.canWrite() ? "read, write"
+                                         : f.canRead()               ? "read"
+                                         : f.canWrite()              ? "write"
+                                                                     : "not available yet";
+                std::cout << padded(f.name, 18) << padded(mode, 19) << padded(exts, 21) << f.longName << '\n';
+            }
             return Ok;
         };
     });

@@ -4,12 +4,12 @@
 #include "cli/JsonOutput.h"
 #include "cli/Verbs.h"
 
-#include "core/app/SwitchingTypes.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
-#include "core/project/ProjectFile.h"
+#include "core/formats/ProjectFile.h"
 #include "core/protocol/ArrayGenerator.h"
 #include "core/protocol/ProtocolAssembly.h"
 
@@ -37,13 +37,13 @@ std::optional<int> plannedProtocol(Workbench& wb, const PlanOptions& o)
     g.restoreSelection(o.array, o.subtype);
     const Settings& s = wb.settings;
     g.pageShown(generatorInputs(wb.document, s.resistivity, s.minVoltage, s.maxVoltage), wb.document.cableSet.empty());
-    AddArraysResult added = AddArrays(wb, g, true);
+    AddArraysResult added = AddArrays(wb.document, wb.settings, g, true);
     if (added.message) {
         std::cerr << "tesk: " << message(*added.message, Language::English) << '\n';
         return static_cast<int>(DataError);
     }
     if (o.reciprocals)
-        AddReciprocals(wb);
+        AddReciprocals(wb.document);
     return std::nullopt;
 }
 

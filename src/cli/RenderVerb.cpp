@@ -4,8 +4,8 @@
 #include "cli/Verbs.h"
 
 #include "core/app/FileDispatch.h"
-#include "core/app/Messages.h"
-#include "core/display/DisplayState.h"
+#include "core/model/Messages.h"
+#include "core/model/DisplayState.h"
 #include "core/display/PseudoSectionEngine.h"
 #include "core/display/PseudoSectionFeed.h"
 
@@ -20,6 +20,7 @@ struct RenderOptions {
     std::string input;
     std::string output;
     std::string reader = "auto";
+    std::string settings;
     std::string view = "pseudo";
     int parameter = 1;
     int profile = 1;
@@ -35,7 +36,7 @@ int runRender(const RenderOptions& o)
         std::cerr << "tesk: " << problem << '\n';
         return UsageError;
     }
-    Document doc = openDocument(o.input, o.reader);
+    Document doc = readDocument(o.input, o.reader, o.settings);
     if (o.profile < 1 || o.profile > static_cast<int>(doc.profiles.size())) {
         std::cerr << "tesk: " << o.input << ": no profile " << o.profile << " (the file has " << doc.profiles.size()
                   << ")\n";
@@ -86,7 +87,8 @@ void addRenderVerb(CLI::App& app, VerbAction& action)
     verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
     verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
     verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));
-    verb->add_option("--reader", o->reader, "Reader: auto or a reader name");
+    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
+    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
     verb->add_option("--width", o->width, "Picture width in pixels")->check(CLI::Range(200, 20000));
     verb->add_option("--height", o->height, "Picture height in pixels")->check(CLI::Range(150, 20000));
     verb->callback([o, &action] { action = [o] { return runRender(*o); }; });

@@ -2,6 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include "core/model/Document.h"
+#include "core/protocol/ErrorCriteria.h"
+
 #include <CLI/CLI.hpp>
 
 #include <functional>
@@ -15,8 +18,14 @@ enum Exit : int { Ok = 0, DataError = 1, UsageError = 2 };
 /// What a verb runs once the arguments are parsed; returns the exit code.
 using VerbAction = std::function<int()>;
 
+/// The error criteria of a settings file (the program's INI); the defaults for
+/// an empty path. Throws IoError when the file cannot be read.
+ErrorCriteria criteriaFromSettingsFile(const std::string& path);
+/// Reads a file through the dispatcher with a reader name and a settings file.
+Document readDocument(const std::string& path, const std::string& reader, const std::string& settingsFile);
+
 /// Each verb adds its sub-command and sets the action that runs it.
-/// "info", "dump" and "convert": reading files through the dispatcher.
+/// "info", "dump", "convert" and "formats": reading and writing through the registry.
 void addInfoVerbs(CLI::App& app, VerbAction& action);
 /// "plan": the automatic cable set and its profile.
 void addPlanVerb(CLI::App& app, VerbAction& action);

@@ -16,7 +16,7 @@ inline void makeCable(Workbench& wb, int electrodes)
     wb.document.spacing = "5";
     wb.document.currentsTable = {0.0005, 0.001, 0.005};
     wb.document.defaultCurrentIndex = 1;
-    ASSERT_FALSE(createCableSet(wb).message);
+    ASSERT_FALSE(createCableSet(wb.document).message);
 }
 
 } // namespace tesk::test

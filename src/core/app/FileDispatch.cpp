@@ -2,12 +2,13 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/app/FileDispatch.h"
 
-#include "core/numeric/Codepage.h"
-#include "core/app/SwitchingTypes.h"
-#include "core/importers/ColumnText.h"
-#include "core/importers/Res2dInv.h"
-#include "core/project/ProjectFile.h"
+#include "core/cableset/CableSet.h"
+#include "core/cableset/Profiles.h"
+#include "core/model/Classification.h"
+#include "core/model/DisplayState.h"
+#include "core/model/Placement.h"
 #include "core/numeric/FileIo.h"
+#include "core/protocol/ArrayFamily.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,52 +25,157 @@ Document startDocument()
     return doc;
 }
 
-// Every reader of the system, in the order "auto" tries them.
-std::vector<ReaderEntry> makeReaders()
+OpenFilter filter(std::string label, std::vector<std::string> patterns, std::string reader)
 {
-    std::vector<ReaderEntry> r;
-    r.push_back({"project", {".qpx"}, [](const std::string& path, const std::string& bytes) {
-                     return parseProject(fileTextToCp1251(bytes), path);
-                 }});
-    r.push_back({"column", {".t2d", ".t3d", ".cht"}, [](const std::string& path, const std::string& bytes) {
-                     // The extension names the survey type before the reader runs.
-                     Document current = startDocument();
-                     std::string ext = lower1251(std::filesystem::path(path).extension().string());
-                     current.surveyType = ext == ".cht" ? 2 : ext == ".t3d" ? 1 : 0;
-                     Document doc = parseColumnText(fileTextToCp1251(bytes), ColumnTextContext::of(current));
-                     return doc;
-                 }});
-    r.push_back({"res2dinv", {".dat"}, [](const std::string& path, const std::string& bytes) {
-                     std::optional<Document> doc =
-                         parseRes2dInv(fileTextToCp1251(bytes), ColumnTextContext::of(startDocument()));
-                     if (!doc)
-                         throw FormatError(path, "unsupported Res2dInv array type");
-                     return *doc;
-                 }});
-    return r;
+    return {std::move(label), std::move(patterns), std::move(reader)};
+}
+
+OpenFilter instrumentFilter()
+{
+    return filter("Tesk,Res2dInv,Omega,Syscal,ABEM", {"*.t2d", "*.cht", "*.t3d", "*.dat", "*.txt", "*.csv", "*.2dm", "*.tx0"},
+                  "auto");
+}
+
+bool anyColumn(const Document& doc, int c)
+{
+    return std::any_of(doc.measurements.begin(), doc.measurements.end(),
+                       [c](const MeasurementRow& r) { return hasValue(r[c]); });
 }
 
 } // namespace
 
-const std::vector<ReaderEntry>& readers()
+std::vector<OpenFilter> openFilters(int switchingType, Language lang)
 {
-    static const std::vector<ReaderEntry> r = makeReaders();
-    return r;
+    const bool ru = lang == Language::Russian;
+    std::vector<OpenFilter> f{filter(ru ? "Файл проекта" : "Project file", {"*.qpx"}, "project")};
+    if (switchingType == 0 || switchingType == 1) {
+        f.push_back(filter("VYRORBIVANE", {"*.txt"}, "vyr-listing"));
+        f.push_back(filter("VYRORBIVANE protocol", {"*.txt"}, "vyr-sequence"));
+        f.push_back(filter("VYRORBIVANE protocol with data", {"*.txt"}, "vyr-listing"));
+        f.push_back(instrumentFilter());
+    } else if (switchingType == 2) {
+        f.push_back(filter("KEL 64 protocol", {"*.swi"}, "kelx64"));
+        f.push_back(filter("Mary-24 data", {"*.txt"}, "mery24"));
+        f.push_back(instrumentFilter());
+        f.push_back(filter("Medusa data", {"*.txt"}, "medusa"));
+    } else {
+        f.push_back(instrumentFilter());
+    }
+    return f;
 }
 
-Document openDocument(const std::string& path, const std::string& reader)
+std::vector<OpenFilter> saveFilters()
 {
-    std::string bytes = readFileBytes(path);
-    std::string ext = lower1251(std::filesystem::path(path).extension().string());
-    for (const ReaderEntry& r : readers()) {
-        bool byName = reader != "auto" && r.name == reader;
-        bool byExt = reader == "auto" && std::find(r.extensions.begin(), r.extensions.end(), ext) != r.extensions.end();
-        if (byName || byExt)
-            return r.read(path, bytes);
+    return {filter("Project file", {"*.qpx"}, "project"), filter(" Tesk file", {"*.t2d", "*.t3d", "*.cht"}, "column"),
+            filter("File Res2dInv", {"*.dat"}, "res2dinv")};
+}
+
+std::string captionPrefix(int switchingType, Edition edition)
+{
+    switch (switchingType) {
+    case 0:
+    case 1:
+        return "Orbivane-TESK";
+    case 2:
+        return "KEL-TESK";
+    default:
+        return edition == Edition::Plw ? "PLW-TESK" : "TeskProtocol";
     }
-    if (reader != "auto")
-        throw FormatError(path, "unknown reader \"" + reader + "\"");
-    throw FormatError(path, "no reader for files of type \"" + ext + "\"");
+}
+
+OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
+{
+    const Document start = context.current ? Document{} : startDocument();
+    const Document& current = context.current ? *context.current : start;
+
+    ReadContext read;
+    read.path = path;
+    read.live = ColumnTextContext::of(current);
+    read.live.criteria = context.criteria;
+    read.live.ipWindows.clear(); // a load starts without IP windows
+    read.answers = context.answers;
+    read.progress = context.progress;
+    const Format& format = chooseReader(path, bytes, context.reader);
+    // The column-text extensions name the survey type before any reader runs.
+    read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
+
+    ReadResult result = readWith(format, bytes, read);
+    OpenedFile out;
+    out.format = format.name;
+    out.project = format.name == "project";
+    out.warnings = std::move(result.warnings);
+    out.document = std::move(result.document);
+    Document& doc = out.document;
+
+    // Displayed parameter: observed data show resistivity, a protocol its synthetic U/I.
+    const bool observed = anyObservedUI(doc);
+    int parameter = context.parameter;
+    if (observed) {
+        const bool chargeability = anyColumn(doc, col::Chargeability);
+        if (parameter == 3 || ((parameter == 4 || parameter == 5) && !chargeability))
+            parameter = 1;
+    } else {
+        parameter = 0;
+    }
+
+    // The steps every loaded document needs, whatever read it.
+    classifyMeasurements(doc);
+    for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r) {
+        PlaceMeasurement(doc, r);
+        MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
+        m[col::Family] = ClassifyArrayFamily(doc, m);
+        GetNewIzmer(doc, r, context.criteria);
+    }
+
+    const std::string name = std::filesystem::path(path).filename().string();
+    out.caption = captionPrefix(doc.switchingType, context.edition) + " - " + name;
+    if (out.project)
+        out.protocolName = protocolName(doc) + ".txt";
+    else if (doc.switchingType == 0 || doc.switchingType == 1)
+        out.protocolName = std::filesystem::path(name).replace_extension(".txt").string();
+    out.observedHeader = observed;
+    out.voltageHeader = observed && anyColumn(doc, col::Voltage);
+    if (parameter == 0 && observed)
+        parameter = 1;
+    out.parameter = parameter;
+    if (!doc.profiles.empty())
+        selectActiveProfile(doc, std::clamp(doc.activeProfile, 0, static_cast<int>(doc.profiles.size()) - 1));
+    out.applicationTitle = "TeskProtocol -" + name;
+    return out;
+}
+
+OpenedFile dispatchFile(const std::string& path, const DispatchContext& context)
+{
+    const std::string bytes = readFileBytes(path);
+    return dispatchFile(path, bytes, context);
+}
+
+Document openDocument(const std::string& path, const std::string& reader, const ErrorCriteria& criteria)
+{
+    DispatchContext context;
+    context.reader = reader;
+    context.criteria = criteria;
+    return dispatchFile(path, context).document;
+}
+
+bool addRecentFile(std::vector<std::string>& recent, const std::string& path)
+{
+    constexpr size_t kRecent = 5;
+    if (std::find(recent.begin(), recent.end(), path) != recent.end())
+        return false;
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecent)
+        recent.resize(kRecent);
+    return true;
+}
+
+StartFile startFile(const std::vector<std::string>& arguments)
+{
+    StartFile s;
+    for (const std::string& a : arguments)
+        s.path += (s.path.empty() ? "" : " ") + a;
+    s.opens = !s.path.empty() && extensionOf(s.path) == ".qpx";
+    return s;
 }
 
 } // namespace tesk

@@ -2,34 +2,86 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include "core/formats/FormatRegistry.h"
 #include "core/model/Document.h"
+#include "core/model/Messages.h"
+#include "core/model/Progress.h"
+#include "core/model/SwitchingTypes.h"
+#include "core/protocol/ErrorCriteria.h"
 
-#include <functional>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tesk {
 
-/// A file that was read but holds no data the system understands.
-class FormatError : public std::runtime_error {
-public:
-    FormatError(const std::string& path, const std::string& reason) : std::runtime_error(path + ": " + reason) {}
+/// One entry of the open dialog's filter list.
+struct OpenFilter {
+    std::string label;                 ///< e.g. "Project file"
+    std::vector<std::string> patterns; ///< e.g. "*.qpx"
+    std::string reader;                ///< format name, or "auto": by extension and content
 };
 
-/// A reader: bytes of a file to a new document; throws FormatError on bad data.
-struct ReaderEntry {
-    std::string name;                    ///< "--reader" name, e.g. "project"
-    std::vector<std::string> extensions; ///< lower-case extensions with the dot
-    std::function<Document(const std::string& path, const std::string& bytes)> read;
+/// The open dialog's filters for a switching type, in order; the dialog's
+/// filter index f (1-based) is entry f - 1.
+std::vector<OpenFilter> openFilters(int switchingType, Language lang);
+/// The save dialog's filters: project, column text, Res2dInv (first to third).
+std::vector<OpenFilter> saveFilters();
+
+/// What a load needs of the program as it stands.
+struct DispatchContext {
+    const Document* current = nullptr; ///< switching type and tables in force; nullptr: as at start
+    ErrorCriteria criteria;            ///< the "Errors" bounds, column 22
+    Edition edition = Edition::Standard;
+    int parameter = 8;                 ///< displayed parameter in force
+    std::string reader = "auto";       ///< format name, or "auto"
+    std::map<std::string, std::string> answers; ///< answers to the reader's questions
+    Progress* progress = nullptr;
 };
 
-/// Every reader the system has, in the order "auto" tries them by extension.
-const std::vector<ReaderEntry>& readers();
+/// A loaded file with everything the window shows of it.
+struct OpenedFile {
+    Document document;
+    std::vector<std::string> warnings;
+    std::string format;           ///< the reader's name
+    bool project = false;         ///< a project: the path goes to the recent files
+    std::string caption;          ///< window caption: edition prefix + " - " + file name
+    std::string applicationTitle; ///< "TeskProtocol -" + file name
+    std::string protocolName;     ///< new receiver protocol name; empty: unchanged
+    int parameter = 8;            ///< displayed parameter after the load
+    bool observedHeader = false;  ///< the grid's U/I column reads "U/Io"
+    bool voltageHeader = false;   ///< ... and "Uo mV" for the voltage
+};
 
-/// Reads a file into a new document with the named reader, or by extension when
-/// reader is "auto". Throws IoError when the file cannot be read and FormatError
-/// when no reader takes it.
-Document openDocument(const std::string& path, const std::string& reader = "auto");
+/// Reads bytes of a file with the chosen (or identified) reader and runs the
+/// steps every loaded document needs: classification, placement, family codes,
+/// error criteria, active profile, displayed parameter and captions. Throws
+/// FormatError; the caller's document is never touched.
+OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context);
+
+/// The same for a file on disk. Throws IoError when it cannot be read.
+OpenedFile dispatchFile(const std::string& path, const DispatchContext& context);
+
+/// A document read from a file as a program just started would read it.
+Document openDocument(const std::string& path, const std::string& reader = "auto",
+                      const ErrorCriteria& criteria = {});
+
+/// Window caption prefix of a switching type after a file was opened or saved:
+/// "Orbivane-TESK" (0, 1), "KEL-TESK" (2), "PLW-TESK" or "TeskProtocol" (3).
+std::string captionPrefix(int switchingType, Edition edition);
+
+/// Adds a path to the recent files (newest first, at most 5): a path already
+/// listed stays where it is. Returns true when the list changed.
+bool addRecentFile(std::vector<std::string>& recent, const std::string& path);
+
+/// The joined command-line path, and whether it is a project that opens at start.
+struct StartFile {
+    std::string path;
+    bool opens = false;
+};
+/// Command-line arguments (argument 0 excluded, options removed) joined into
+/// one path with blanks, as a shell splits a path with blanks; it opens when its
+/// extension is ".qpx".
+StartFile startFile(const std::vector<std::string>& arguments);
 
 } // namespace tesk

@@ -2,9 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/app/Settings.h"
 
-#include "core/app/SwitchingTypes.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
-#include "core/display/DisplayState.h"
+#include "core/model/DisplayState.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
@@ -66,7 +66,7 @@ const std::vector<std::string_view>& settingKeys()
     return kKeys;
 }
 
-double settingNumber(std::string_view text) { return ParseNumber(text); }
+
 
 void readSettings(Workbench& wb, const SettingValues& values)
 {
@@ -122,6 +122,31 @@ std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench
         {"common142", std::to_string(s.arraySubtype)},
         {"updateAddress", s.updateAddress},
     };
+}
+
+SettingValues readIniSection(std::string_view text, std::string_view section)
+{
+    SettingValues values;
+    bool inSection = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[') {
+            size_t close = line.find(']');
+            inSection = close != std::string_view::npos && trimmed(line.substr(1, close - 1)) == section;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (inSection && eq != std::string_view::npos)
+            values[std::string(trimmed(line.substr(0, eq)))] = std::string(trimmed(line.substr(eq + 1)));
+    }
+    return values;
 }
 
 } // namespace tesk

@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
-#include "core/app/Messages.h"
+#include "core/model/Messages.h"
 
 #include <string>
 

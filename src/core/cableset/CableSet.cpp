@@ -3,8 +3,8 @@
 #include "core/cableset/CableSet.h"
 
 #include "core/cableset/Profiles.h"
-#include "core/display/Placement.h"
 #include "core/model/Classification.h"
+#include "core/model/Placement.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
@@ -26,11 +26,10 @@ bool validElectrode(const Document& doc, int e) { return e >= 0 && e < static_ca
 
 // Placement first, so that the classification reads fresh geometric factors and
 // profile origins.
-void redoGeometry(Workbench& wb)
+void redoGeometry(Document& doc)
 {
-    wb.display.dirty = true;
-    refreshAllMeasurements(wb.document, wb.display);
-    ProcessGeom(wb.document);
+    refreshAllMeasurements(doc);
+    ProcessGeom(doc);
 }
 
 struct PositionHash {
@@ -126,9 +125,8 @@ std::vector<bool> repeatedElectrodes(const Document& doc)
 
 int electrodeNumberBase(int switchingType) { return (switchingType == 2 || switchingType == 3) ? 1 : 0; }
 
-CableOutcome createCableSet(Workbench& wb)
+CableOutcome createCableSet(Document& doc)
 {
-    Document& doc = wb.document;
     if (auto m = isDataPresent(doc))
         return {false, m};
     doc.topoHeader.clear();
@@ -152,21 +150,19 @@ CableOutcome createCableSet(Workbench& wb)
     }
     ProcessGeom(doc);
     computeHorizontalPositions(doc);
-    wb.settings.protocolName = protocolName(doc) + ".txt";
 
-    CableOutcome out = setProfile(wb);
+    CableOutcome out = setProfile(doc);
     out.changed = true;
     // Kept rows must follow the new electrodes at once.
     if (!doc.measurements.empty())
-        redoGeometry(wb);
+        redoGeometry(doc);
     return out;
 }
 
 void enterSpacing(Document& doc) { doc.savedSpacing = ParseNumber(doc.spacing, true, 500.0, 0.1); }
 
-bool rescaleSpacing(Workbench& wb, std::string_view text)
+bool rescaleSpacing(Document& doc, std::string_view text)
 {
-    Document& doc = wb.document;
     doc.spacing = std::string(text);
     const double v = ParseNumber(text, true, 500.0, 0.1);
     bool changed = false;
@@ -183,15 +179,14 @@ bool rescaleSpacing(Workbench& wb, std::string_view text)
         doc.spacing = CompactNumber(doc.savedSpacing, 0, true);
     }
     if (changed)
-        redoGeometry(wb);
+        redoGeometry(doc);
     else
-        refreshAllMeasurements(doc, wb.display);
+        refreshAllMeasurements(doc);
     return changed;
 }
 
-bool validateCableCell(Workbench& wb, CableColumn c, int electrode, std::string_view text)
+bool validateCableCell(Document& doc, CableColumn c, int electrode, std::string_view text)
 {
-    Document& doc = wb.document;
     if (!validElectrode(doc, electrode) || !cableColumnEditable(doc, c))
         return false;
     const double v = ParseNumber(text);
@@ -231,18 +226,16 @@ bool validateCableCell(Workbench& wb, CableColumn c, int electrode, std::string_
     default:
         return false;
     }
-    redoGeometry(wb);
+    redoGeometry(doc);
     return true;
 }
 
-CableOutcome setElectrodeExt(Workbench& wb, int electrode, bool ext)
+CableOutcome setElectrodeExt(Document& doc, int electrode, bool ext)
 {
-    Document& doc = wb.document;
     if (!validElectrode(doc, electrode))
         return {};
     elecrec& e = doc.cableSet[static_cast<size_t>(electrode)];
     e.ext = ext ? 1 : 0;
-    wb.settings.protocolName = protocolName(doc) + ".txt";
     CableOutcome out{true, std::nullopt};
     if (ext) {
         e.ind = std::max(e.ind, 1.0);
@@ -272,9 +265,8 @@ std::optional<FillDownQuestion> prepareFillDown(const Document& doc, CableColumn
     }
 }
 
-bool applyFillDown(Workbench& wb, CableColumn c, int electrode, std::string_view answer)
+bool applyFillDown(Document& doc, CableColumn c, int electrode, std::string_view answer)
 {
-    Document& doc = wb.document;
     if (!prepareFillDown(doc, c, electrode))
         return false;
     const double d = ParseNumber(answer);
@@ -306,13 +298,12 @@ bool applyFillDown(Workbench& wb, CableColumn c, int electrode, std::string_view
     }
     computeHorizontalPositions(doc);
     doc.electrodeCount = static_cast<int>(cs.size());
-    redoGeometry(wb);
+    redoGeometry(doc);
     return true;
 }
 
-void renumberCableElectrodes(Workbench& wb)
+void renumberCableElectrodes(Document& doc)
 {
-    Document& doc = wb.document;
     int next = electrodeNumberBase(doc.switchingType);
     for (elecrec& e : doc.cableSet)
         if (e.ext == 0)
@@ -320,9 +311,8 @@ void renumberCableElectrodes(Workbench& wb)
     doc.electrodeCount = static_cast<int>(doc.cableSet.size());
 }
 
-bool averageElevation(Workbench& wb, int electrode)
+bool averageElevation(Document& doc, int electrode)
 {
-    Document& doc = wb.document;
     if (electrode < 1 || electrode + 1 >= static_cast<int>(doc.cableSet.size()))
         return false;
     auto i = static_cast<size_t>(electrode);

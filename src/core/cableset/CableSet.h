@@ -2,8 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
-#include "core/app/Messages.h"
-#include "core/app/Workbench.h"
+#include "core/model/Messages.h"
 #include "core/model/Document.h"
 
 #include <optional>
@@ -47,10 +46,9 @@ struct CableOutcome {
 
 /// "Create automatically": replaces the cable set by electrodeCount electrodes plus
 /// nonCableSourcesPerSide non-cable sources on each side, spacing parsed from the
-/// spacing text (no range test), runs the geometry processing, puts protocolName +
-/// ".txt" into the receiver's protocol-name setting and runs "Set profile".
+/// spacing text (no range test), runs the geometry processing and "Set profile".
 /// Does nothing while measured data are present (message CloseProject). Rows are kept.
-CableOutcome createCableSet(Workbench& wb);
+CableOutcome createCableSet(Document& doc);
 
 /// The spacing field is entered: savedSpacing := spacing text read in 0.1 ... 500.
 void enterSpacing(Document& doc);
@@ -58,17 +56,16 @@ void enterSpacing(Document& doc);
 /// 500) scales every step between neighbours by new/saved, the first electrode
 /// staying put. Otherwise the saved spacing's text is put back. Measurements are
 /// re-placed in both cases. Returns true when the positions changed.
-bool rescaleSpacing(Workbench& wb, std::string_view text);
+bool rescaleSpacing(Document& doc, std::string_view text);
 
 /// Edit of a text cell of the cable grid. Returns false when the edit is rejected
 /// (not a number, a non-whole or disallowed cable-electrode number, a column that
 /// cannot be edited); an accepted edit re-runs the geometry processing.
-bool validateCableCell(Workbench& wb, CableColumn c, int electrode, std::string_view text);
+bool validateCableCell(Document& doc, CableColumn c, int electrode, std::string_view text);
 
 /// The "ext" check box of an electrode. When it becomes set, the number becomes at
-/// least 1 and, when the protocol has rows, NonSwitchingReceivers is returned. The
-/// protocol-name setting follows the new counts.
-CableOutcome setElectrodeExt(Workbench& wb, int electrode, bool ext);
+/// least 1 and, when the protocol has rows, NonSwitchingReceivers is returned.
+CableOutcome setElectrodeExt(Document& doc, int electrode, bool ext);
 
 /// Question of a fill-down command: message id and default answer.
 struct FillDownQuestion {
@@ -82,13 +79,13 @@ std::optional<FillDownQuestion> prepareFillDown(const Document& doc, CableColumn
 /// the previous electrode's value plus the increment ("Z" clamped at 0, "ind" by a
 /// rounded step and at least 1 for cable electrodes). The first electrode has no
 /// predecessor and keeps its value. Returns false when the answer is not a number.
-bool applyFillDown(Workbench& wb, CableColumn c, int electrode, std::string_view answer);
+bool applyFillDown(Document& doc, CableColumn c, int electrode, std::string_view answer);
 /// Renumbers the cable electrodes in list order from the switching type's base;
 /// non-cable electrodes keep their numbers.
-void renumberCableElectrodes(Workbench& wb);
+void renumberCableElectrodes(Document& doc);
 /// Shift + right click on "elev": the elevation becomes the mean of its neighbours.
 /// Returns false without a change for the first and the last electrode.
-bool averageElevation(Workbench& wb, int electrode);
+bool averageElevation(Document& doc, int electrode);
 
 /// "c_e_s": cable electrodes, non-cable electrodes, switching type + 1.
 std::string protocolName(const Document& doc);

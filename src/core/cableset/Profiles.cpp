@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/cableset/Profiles.h"
 
+#include "core/model/ChangeStep.h"
 #include "core/model/Geometry.h"
 #include "core/numeric/Lookup.h"
 #include "core/numeric/NoValue.h"
@@ -33,9 +34,8 @@ void addStep(std::vector<double>& list, double s)
 
 } // namespace
 
-CableOutcome setProfile(Workbench& wb)
+CableOutcome setProfile(Document& doc)
 {
-    Document& doc = wb.document;
     if (auto m = isDataPresent(doc))
         return {false, m};
     if (doc.cableSet.empty())
@@ -51,16 +51,15 @@ CableOutcome setProfile(Workbench& wb)
     }
     doc.profiles.assign(1, std::move(p));
     recomputeProfiles(doc);
-    selectActiveProfile(wb, static_cast<int>(doc.profiles.size()) - 1);
+    selectActiveProfile(doc, static_cast<int>(doc.profiles.size()) - 1);
     return {true, std::nullopt};
 }
 
-bool selectActiveProfile(Workbench& wb, int index)
+bool selectActiveProfile(Document& doc, int index)
 {
-    Document& doc = wb.document;
     if (index < 0 || index >= static_cast<int>(doc.profiles.size()))
         return false;
-    wb.display.dirty = true;
+    markChanged(doc);
     doc.activeProfile = index;
     for (elecrec& e : doc.cableSet)
         e.onProfile = 0;

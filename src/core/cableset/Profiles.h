@@ -2,8 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
-#include "core/app/Workbench.h"
 #include "core/cableset/CableSet.h"
+#include "core/model/Document.h"
 
 namespace tesk {
 
@@ -11,12 +11,12 @@ namespace tesk {
 /// with its geometry, made active. Messages: CloseProject while measured data are
 /// present, FirstCreateCableSet for an empty cable, CreateProfile when no electrode
 /// is marked (the profile list is then emptied).
-CableOutcome setProfile(Workbench& wb);
+CableOutcome setProfile(Document& doc);
 
 /// Document part of choosing the active profile: marks the display dirty, sets
 /// activeProfile and makes every electrode's onProfile mirror membership in it.
 /// Returns false (and changes nothing) when there is no such profile.
-bool selectActiveProfile(Workbench& wb, int index);
+bool selectActiveProfile(Document& doc, int index);
 
 /// True when no row's profile column (rounded) names the profile; the profile
 /// selector is then coloured blue.

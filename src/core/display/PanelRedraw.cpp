@@ -40,7 +40,7 @@ PseudoSectionPlan preparePseudoSection(Document& doc, DisplayState& display, con
     const int parameter = std::clamp(display.parameter, 0, ParameterCount - 1);
     plan.points = pseudoSectionFeed(doc, parameter, display.ipSelector, filter);
     const int count = static_cast<int>(plan.points.size());
-    plan.retriangulate = display.dirty || count != display.lastPointCount;
+    plan.retriangulate = display.dirty || doc.revision != display.drawnRevision || count != display.lastPointCount;
     plan.setLogScale = parameter != display.lastParameter || display.lastView != 1;
     plan.logScale = isLogColourScale(parameter);
     plan.title = std::string(message(static_cast<MsgId>(static_cast<int>(MsgId::TitlePseudoFirst) + parameter), lang));
@@ -48,6 +48,7 @@ PseudoSectionPlan preparePseudoSection(Document& doc, DisplayState& display, con
     plan.xMax = profile->length - profile->startDist;
 
     display.dirty = false;
+    display.drawnRevision = doc.revision;
     display.lastParameter = parameter;
     display.lastView = 1;
     display.lastPointCount = count;

@@ -2,8 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
-#include "core/app/Messages.h"
-#include "core/display/DisplayState.h"
+#include "core/model/Messages.h"
+#include "core/model/DisplayState.h"
 #include "core/display/PseudoSectionFeed.h"
 #include "core/model/Document.h"
 

@@ -2,8 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/PseudoSectionFeed.h"
 
-#include "core/display/DisplayState.h"
-#include "core/display/Placement.h"
+#include "core/model/DisplayState.h"
+#include "core/model/Placement.h"
 
 #include <cmath>
 #include <cstdint>

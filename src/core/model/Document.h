@@ -2,11 +2,12 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
-#include "core/app/Messages.h"
+#include "core/model/Messages.h"
 #include "core/model/Electrode.h"
 #include "core/model/MeasurementRow.h"
 #include "core/model/Profile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,6 +59,10 @@ struct Document {
     std::vector<double> spacingClasses;
     std::vector<double> mnClasses;
     std::vector<double> levels;
+
+    /// Counts every change of the document; views and the undo ring compare it
+    /// with the count they last saw instead of the data.
+    std::uint64_t revision = 0;
 
     std::vector<int> comparedColumns = defaultComparedColumns();
     std::vector<double> auxStatistics;

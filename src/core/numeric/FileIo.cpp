@@ -11,11 +11,6 @@
 
 namespace tesk {
 
-IoError::IoError(std::string path, std::string reason)
-    : std::runtime_error(path + ": " + reason), m_path(std::move(path)), m_reason(std::move(reason))
-{
-}
-
 std::string readFileBytes(const std::string& path)
 {
     std::error_code ec;

@@ -2,26 +2,14 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include "core/numeric/Errors.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tesk {
-
-/// A file that cannot be opened, read or written: the path and the reason.
-class IoError : public std::runtime_error {
-public:
-    IoError(std::string path, std::string reason);
-    /// The file concerned.
-    const std::string& path() const { return m_path; }
-    /// Why it failed, e.g. "No such file or directory".
-    const std::string& reason() const { return m_reason; }
-
-private:
-    std::string m_path;
-    std::string m_reason;
-};
 
 /// The whole file as bytes; throws IoError when it cannot be read.
 std::string readFileBytes(const std::string& path);

@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/protocol/ErrorCriteria.h"
 
-#include "core/app/Workbench.h"
+#include "core/model/SettingsValues.h"
 
 namespace tesk
 {
@@ -49,11 +49,6 @@ bool GetNewIzmer(Document& doc, int row, const ErrorCriteria& criteria)
     const bool again = needsRemeasuring(r, criteria);
     r[col::Rejected] = again ? 1.0 : 0.0;
     return again;
-}
-
-bool GetNewIzmer(Workbench& wb, int row)
-{
-    return GetNewIzmer(wb.document, row, ErrorCriteria::of(wb.settings));
 }
 
 } // namespace tesk

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "core/model/Document.h"
+#include "core/model/SettingsValues.h"
 
 namespace tesk
 {
 
-struct Settings;
-struct Workbench;
 
 /// The "Select datum with" bounds of the "Errors" settings page, as numbers
 /// (NoValue when a field is not a number: that bound then rejects nothing).
@@ -30,7 +29,5 @@ bool needsRemeasuring(const MeasurementRow& row, const ErrorCriteria& criteria);
 
 /// The re-measurement test of a row, also stored in its column 22 (1 or 0).
 bool GetNewIzmer(Document& doc, int row, const ErrorCriteria& criteria);
-/// The same with the criteria texts of the workbench's settings, read now.
-bool GetNewIzmer(Workbench& wb, int row);
 
 } // namespace tesk

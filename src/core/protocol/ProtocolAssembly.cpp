@@ -2,8 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/protocol/ProtocolAssembly.h"
 
-#include "core/app/Workbench.h"
-#include "core/display/Placement.h"
+#include "core/model/ChangeStep.h"
+#include "core/model/Placement.h"
 #include "core/protocol/ArrayFamily.h"
 #include "core/protocol/ErrorCriteria.h"
 #include "core/protocol/ProtocolSort.h"
@@ -97,9 +97,8 @@ std::vector<MeasurementRow> rowsFromQuadruples(const Document& doc, const std::v
     return rows;
 }
 
-AddArraysResult AddArrays(Workbench& wb, ArrayGenerator& generator, bool replace)
+AddArraysResult AddArrays(Document& doc, const Settings& settings, ArrayGenerator& generator, bool replace)
 {
-    Document& doc = wb.document;
     AddArraysResult result;
     if ((result.message = missingCableOrProfile(doc)))
         return result;
@@ -108,7 +107,7 @@ AddArraysResult AddArrays(Workbench& wb, ArrayGenerator& generator, bool replace
 
     if (generator.levels().empty()) {
         generator.setInputs(
-            generatorInputs(doc, wb.settings.resistivity, wb.settings.minVoltage, wb.settings.maxVoltage));
+            generatorInputs(doc, settings.resistivity, settings.minVoltage, settings.maxVoltage));
         generator.BuildLevels(generator.type(), generator.subtype());
         generator.ApplyDefaultSelection(generator.type());
         generator.Generate(generator.type(), generator.subtype());
@@ -124,13 +123,12 @@ AddArraysResult AddArrays(Workbench& wb, ArrayGenerator& generator, bool replace
         PlaceMeasurement(doc, static_cast<int>(i));
     classifyAll(doc);
     result.added = static_cast<int>(rows.size());
-    wb.display.dirty = true;
+    markChanged(doc);
     return result;
 }
 
-InsertRecordResult InsertRecord(Workbench& wb, std::optional<int> currentRow)
+InsertRecordResult InsertRecord(Document& doc, std::optional<int> currentRow)
 {
-    Document& doc = wb.document;
     InsertRecordResult result;
     if ((result.message = missingCableOrProfile(doc)) || (result.message = isDataPresent(doc)))
         return result;
@@ -154,19 +152,18 @@ InsertRecordResult InsertRecord(Workbench& wb, std::optional<int> currentRow)
         PlaceMeasurement(doc, p);
         result.row = p;
     }
-    wb.display.dirty = true;
+    markChanged(doc);
     return result;
 }
 
-void SortDatum(Workbench& wb)
+void SortDatum(Document& doc)
 {
-    SortProtocol(wb.document.measurements, wb.document.cableSet);
-    wb.display.dirty = true;
+    SortProtocol(doc.measurements, doc.cableSet);
+    markChanged(doc);
 }
 
-ReciprocalsResult AddReciprocals(Workbench& wb)
+ReciprocalsResult AddReciprocals(Document& doc)
 {
-    Document& doc = wb.document;
     ReciprocalsResult result;
     if ((result.message = isDataPresent(doc)))
         return result;
@@ -194,14 +191,12 @@ ReciprocalsResult AddReciprocals(Workbench& wb)
         doc.measurements.push_back(copy);
         ++result.added;
     }
-    wb.display.dirty = true;
+    markChanged(doc);
     return result;
 }
 
-int AssignRepeats(Workbench& wb)
+int AssignRepeats(Document& doc, const ErrorCriteria& criteria)
 {
-    Document& doc = wb.document;
-    const ErrorCriteria criteria = ErrorCriteria::of(wb.settings);
     int selected = 0;
     for (int i = 0; i < static_cast<int>(doc.measurements.size()); ++i) {
         const bool again = GetNewIzmer(doc, i, criteria);
@@ -209,13 +204,12 @@ int AssignRepeats(Workbench& wb)
         r[col::Selected] = (again || isNoValue(r[col::AppRes])) ? 1.0 : 0.0;
         selected += r[col::Selected] == 1.0;
     }
-    wb.display.dirty = true;
+    markChanged(doc);
     return selected;
 }
 
-int CombinePoleDipoles(Workbench& wb, CombineMode mode)
+int CombinePoleDipoles(Document& doc, CombineMode mode)
 {
-    Document& doc = wb.document;
     const std::vector<MeasurementRow>& rows = doc.measurements;
     std::vector<MeasurementRow> copy = rows;
     std::vector<char> consumed(rows.size(), 0);
@@ -265,7 +259,7 @@ int CombinePoleDipoles(Workbench& wb, CombineMode mode)
     for (int i = 0; i < static_cast<int>(doc.measurements.size()); ++i)
         PlaceMeasurement(doc, i);
     classifyAll(doc);
-    wb.display.dirty = true;
+    markChanged(doc);
     return merged;
 }
 

@@ -2,9 +2,11 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
-#include "core/app/Messages.h"
+#include "core/model/Messages.h"
 #include "core/model/Document.h"
+#include "core/model/SettingsValues.h"
 #include "core/protocol/ArrayGenerator.h"
+#include "core/protocol/ErrorCriteria.h"
 
 #include <optional>
 #include <vector>
@@ -12,7 +14,6 @@
 namespace tesk
 {
 
-struct Workbench;
 
 /// New protocol rows of generated quadruples: positions in normal order within
 /// each pair (a lone present electrode first), mapped onto the active
@@ -34,7 +35,7 @@ struct AddArraysResult {
 /// levels first when it has none, the new rows are sorted and placed, and every
 /// row gets its family code. Stops with a message on an empty cable set or
 /// without a profile.
-AddArraysResult AddArrays(Workbench& wb, ArrayGenerator& generator, bool replace);
+AddArraysResult AddArrays(Document& doc, const Settings& settings, ArrayGenerator& generator, bool replace);
 
 /// Outcome of "Add record to protocol".
 struct InsertRecordResult {
@@ -46,11 +47,11 @@ struct InsertRecordResult {
 /// for the header or an empty grid, meaning row 0): a copy of that row, or in an
 /// empty protocol one row on the first electrode. Refused on an empty cable set,
 /// without a profile, or when measured data are present.
-InsertRecordResult InsertRecord(Workbench& wb, std::optional<int> currentRow);
+InsertRecordResult InsertRecord(Document& doc, std::optional<int> currentRow);
 
 /// "Sort protocol" / "Sort datum": the whole protocol into protocol order; the
 /// display is marked for a rebuild.
-void SortDatum(Workbench& wb);
+void SortDatum(Document& doc);
 
 /// Outcome of "Add reciprocal measurements".
 struct ReciprocalsResult {
@@ -61,11 +62,11 @@ struct ReciprocalsResult {
 /// Appends, for every four-electrode row present at the start, a copy with the
 /// current and potential pairs exchanged unless such a row already exists. The
 /// copies keep all other columns.
-ReciprocalsResult AddReciprocals(Workbench& wb);
+ReciprocalsResult AddReciprocals(Document& doc);
 
 /// Selection := the re-measurement test (column 22 set too); rows without an
 /// apparent resistivity are selected as well. Returns the number selected.
-int AssignRepeats(Workbench& wb);
+int AssignRepeats(Document& doc, const ErrorCriteria& criteria);
 
 /// "AMN+BMN->AMNB" (Sum) or "AMN+BMN->AMNA" (Difference).
 enum class CombineMode { Sum, Difference };
@@ -74,6 +75,6 @@ enum class CombineMode { Sum, Difference };
 /// at the same distance on the other side) into four-electrode rows; every
 /// other pole row is dropped. All rows are placed and classified afterwards.
 /// Returns the number of merged rows.
-int CombinePoleDipoles(Workbench& wb, CombineMode mode);
+int CombinePoleDipoles(Document& doc, CombineMode mode);
 
 } // namespace tesk

@@ -2,8 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/protocol/ProtocolGrid.h"
 
-#include "core/app/SwitchingTypes.h"
-#include "core/display/Placement.h"
+#include "core/model/SwitchingTypes.h"
+#include "core/model/Placement.h"
 #include "core/numeric/NumberText.h"
 #include "core/protocol/ArrayFamily.h"
 

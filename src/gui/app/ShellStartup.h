@@ -2,8 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
-#include "core/app/Messages.h"
-#include "core/app/SwitchingTypes.h"
+#include "core/model/Messages.h"
+#include "core/model/SwitchingTypes.h"
 
 #include <functional>
 #include <memory>

@@ -258,7 +258,8 @@ void CablePage::showMessage(std::optional<MsgId> id)
 
 void CablePage::createAutomatic()
 {
-    CableOutcome out = createCableSet(m_wb);
+    CableOutcome out = createCableSet(m_wb.document);
+    m_wb.followProtocolName();
     if (out.changed) {
         refresh();
         emit protocolNameChanged(QString::fromStdString(protocolName(m_wb.document) + ".txt"));
@@ -269,7 +270,7 @@ void CablePage::createAutomatic()
 
 void CablePage::setProfile()
 {
-    CableOutcome out = tesk::setProfile(m_wb);
+    CableOutcome out = tesk::setProfile(m_wb.document);
     if (out.changed) {
         refreshChart();
         if (m_profileSelector)
@@ -292,7 +293,8 @@ void CablePage::cellEdited(QTableWidgetItem* item)
     const int electrode = item->row();
     const auto column = static_cast<CableColumn>(item->column());
     if (column == CableColumn::Ext) {
-        CableOutcome out = setElectrodeExt(m_wb, electrode, item->checkState() == Qt::Checked);
+        CableOutcome out = setElectrodeExt(m_wb.document, electrode, item->checkState() == Qt::Checked);
+        m_wb.followProtocolName();
         refreshGrid();
         refreshChart();
         if (out.changed) {
@@ -302,7 +304,7 @@ void CablePage::cellEdited(QTableWidgetItem* item)
         showMessage(out.message);
         return;
     }
-    const bool accepted = validateCableCell(m_wb, column, electrode, toCp1251(item->text()));
+    const bool accepted = validateCableCell(m_wb.document, column, electrode, toCp1251(item->text()));
     // A rejected text is replaced by the value that stays.
     refreshGrid();
     if (accepted) {
@@ -317,11 +319,11 @@ void CablePage::gridRightClick(int row, CableColumn column, bool shift)
     if (row < 0) {
         if (column != CableColumn::Ind)
             return;
-        renumberCableElectrodes(m_wb);
+        renumberCableElectrodes(m_wb.document);
     } else if (row >= static_cast<int>(doc.cableSet.size())) {
         return;
     } else if (shift && column == CableColumn::Elev) {
-        if (!averageElevation(m_wb, row))
+        if (!averageElevation(m_wb.document, row))
             return;
     } else if (displayedIndex(column, cableYShown(doc)) == 5) {
         emit elevationMenuRequested(row, QCursor::pos());
@@ -332,7 +334,7 @@ void CablePage::gridRightClick(int row, CableColumn column, bool shift)
             return;
         std::optional<QString> answer = m_dialogs.askText(fromCore(message(q->question, m_wb.language)),
                                                           fromCp1251(q->defaultAnswer));
-        if (!answer || !applyFillDown(m_wb, column, row, toCp1251(*answer)))
+        if (!answer || !applyFillDown(m_wb.document, column, row, toCp1251(*answer)))
             return;
     }
     refreshAll();
@@ -341,7 +343,7 @@ void CablePage::gridRightClick(int row, CableColumn column, bool shift)
 
 void CablePage::spacingReturn()
 {
-    rescaleSpacing(m_wb, toCp1251(m_spacing->text()));
+    rescaleSpacing(m_wb.document, toCp1251(m_spacing->text()));
     refreshAll();
     emit documentChanged();
 }

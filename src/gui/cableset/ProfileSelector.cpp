@@ -76,7 +76,7 @@ void ProfileSelector::choose(int index)
     const bool several = m_combo->count() > 1;
     m_image->setVisible(several);
     m_combo->setVisible(several);
-    if (!selectActiveProfile(m_wb, index))
+    if (!selectActiveProfile(m_wb.document, index))
         return;
     updateColour();
     emit activeProfileChanged();

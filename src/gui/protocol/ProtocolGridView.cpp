@@ -351,7 +351,7 @@ void ProtocolGridView::addArrays(bool replace)
     ArrayGenerator* generator = m_generator ? m_generator() : nullptr;
     if (!generator)
         return;
-    const AddArraysResult result = AddArrays(m_wb, *generator, replace);
+    const AddArraysResult result = AddArrays(m_wb.document, m_wb.settings, *generator, replace);
     if (result.message) {
         showMessage(*result.message);
         return;
@@ -363,7 +363,7 @@ void ProtocolGridView::addArrays(bool replace)
 void ProtocolGridView::insertRecord()
 {
     const int row = currentRow();
-    const InsertRecordResult result = InsertRecord(m_wb, row >= 0 ? std::optional<int>(row) : std::nullopt);
+    const InsertRecordResult result = InsertRecord(m_wb.document, row >= 0 ? std::optional<int>(row) : std::nullopt);
     if (result.message) {
         showMessage(*result.message);
         return;
@@ -376,14 +376,14 @@ void ProtocolGridView::insertRecord()
 
 void ProtocolGridView::sortDatum()
 {
-    SortDatum(m_wb);
+    SortDatum(m_wb.document);
     refresh();
     changed();
 }
 
 void ProtocolGridView::addReciprocals()
 {
-    const ReciprocalsResult result = AddReciprocals(m_wb);
+    const ReciprocalsResult result = AddReciprocals(m_wb.document);
     if (result.message) {
         showMessage(*result.message);
         return;
@@ -394,14 +394,14 @@ void ProtocolGridView::addReciprocals()
 
 void ProtocolGridView::assignRepeats()
 {
-    AssignRepeats(m_wb);
+    AssignRepeats(m_wb.document, m_wb.errorCriteria());
     refresh();
     changed();
 }
 
 void ProtocolGridView::combine(bool sum)
 {
-    CombinePoleDipoles(m_wb, sum ? CombineMode::Sum : CombineMode::Difference);
+    CombinePoleDipoles(m_wb.document, sum ? CombineMode::Sum : CombineMode::Difference);
     refresh();
     changed();
 }

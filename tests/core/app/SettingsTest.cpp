@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/app/Settings.h"
 
-#include "core/app/SwitchingTypes.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
+#include "core/app/Workbench.h"
 #include "core/cableset/CableSet.h"
 
 #include "core/model/Geometry.h"
@@ -27,7 +28,8 @@ Workbench created(int n, const char* s, int k, int switching, int survey = 0)
     wb.document.nonCableSourcesPerSide = k;
     wb.document.switchingType = switching;
     wb.document.surveyType = survey;
-    createCableSet(wb);
+    createCableSet(wb.document);
+    wb.followProtocolName();
     return wb;
 }
 
@@ -86,7 +88,7 @@ TEST(CreateCableSet, OtherSurveyTypesAskForAProfile)
 {
     Workbench wb;
     wb.document.surveyType = static_cast<int>(SurveyType::Water3D);
-    CableOutcome out = createCableSet(wb);
+    CableOutcome out = createCableSet(wb.document);
     EXPECT_TRUE(out.changed);
     ASSERT_TRUE(out.message);
     EXPECT_EQ(*out.message, MsgId::CreateProfile);
@@ -101,12 +103,12 @@ TEST(CreateCableSet, MeasuredDataBlockIt_PlannedRowsFollowTheNewCable)
     Workbench wb = created(8, "1", 0, 2);
     wb.document.measurements.push_back(test::row(0, 3, 1, 2));
     wb.document.spacing = "5";
-    EXPECT_FALSE(createCableSet(wb).message);
+    EXPECT_FALSE(createCableSet(wb.document).message);
     EXPECT_NEAR(wb.document.measurements[0][col::K], 2 * pi * 5, 1e-9) << "Wenner a=5 re-placed";
 
     wb.document.measurements[0][col::ObservedUI] = 1.0;
     wb.document.spacing = "2";
-    CableOutcome out = createCableSet(wb);
+    CableOutcome out = createCableSet(wb.document);
     EXPECT_FALSE(out.changed);
     ASSERT_TRUE(out.message);
     EXPECT_EQ(*out.message, MsgId::CloseProject);
@@ -120,19 +122,19 @@ TEST(RescaleSpacing, ScalesStepsKeepsFirstAndRejectsOutOfRange)
     setField(doc, &elecrec::x, {-5, 0, 5, 10, 20, 25}); // one irregular step
     enterSpacing(doc);
     EXPECT_EQ(doc.savedSpacing, 5);
-    EXPECT_TRUE(rescaleSpacing(wb, "2,5"));
+    EXPECT_TRUE(rescaleSpacing(wb.document, "2,5"));
     EXPECT_EQ(field(doc, &elecrec::x), (std::vector<double>{-5, -2.5, 0, 2.5, 7.5, 10}));
     EXPECT_EQ(doc.savedSpacing, 2.5);
     EXPECT_EQ(doc.spacing, "2,5");
 
     // Out of range: the previous spacing comes back and nothing moves.
-    EXPECT_FALSE(rescaleSpacing(wb, "600"));
+    EXPECT_FALSE(rescaleSpacing(wb.document, "600"));
     EXPECT_EQ(doc.spacing, "2.5");
     EXPECT_EQ(doc.cableSet[5].x, 10);
 
     // Never entered with a valid spacing: the text stays as typed.
     doc.savedSpacing = NoValue;
-    EXPECT_FALSE(rescaleSpacing(wb, "abc"));
+    EXPECT_FALSE(rescaleSpacing(wb.document, "abc"));
     EXPECT_EQ(doc.spacing, "abc");
 }
 
@@ -181,7 +183,7 @@ TEST(ValidateCableCell, AcceptsAndRejectsPerColumnAndSwitchingType)
     };
     for (const Case& c : cases) {
         Workbench wb = created(4, "5", 1, c.switching, c.survey);
-        EXPECT_EQ(validateCableCell(wb, c.column, c.electrode, c.text), c.accepted) << c.what;
+        EXPECT_EQ(validateCableCell(wb.document, c.column, c.electrode, c.text), c.accepted) << c.what;
         if (c.electrode < 6) {
             EXPECT_EQ(wb.document.cableSet[static_cast<size_t>(c.electrode)].*c.field, c.expected) << c.what;
         }
@@ -192,9 +194,9 @@ TEST(ValidateCableCell, AcceptedEditReplacesRows)
 {
     Workbench wb = created(8, "1", 0, 2);
     wb.document.measurements.push_back(test::row(0, 3, 1, 2));
-    ASSERT_TRUE(applyFillDown(wb, CableColumn::X, 1, "2"));
+    ASSERT_TRUE(applyFillDown(wb.document, CableColumn::X, 1, "2"));
     EXPECT_NEAR(wb.document.measurements[0][col::K], 2 * pi * 2, 1e-9);
-    ASSERT_TRUE(validateCableCell(wb, CableColumn::Z, 0, "2"));
+    ASSERT_TRUE(validateCableCell(wb.document, CableColumn::Z, 0, "2"));
     EXPECT_NEAR(wb.document.measurements[0][col::K], geometricFactor(wb.document, 0, 3, 1, 2), 1e-12);
     EXPECT_GT(std::fabs(wb.document.measurements[0][col::K] - 2 * pi * 2), 1e-3) << "buried A changes K";
 }
@@ -202,17 +204,18 @@ TEST(ValidateCableCell, AcceptedEditReplacesRows)
 TEST(ExtCheckBox, RaisesNumberWarnsWithRowsAndRenamesProtocol)
 {
     Workbench wb = created(4, "5", 0, 0);
-    CableOutcome out = setElectrodeExt(wb, 0, true);
+    CableOutcome out = setElectrodeExt(wb.document, 0, true);
+    wb.followProtocolName();
     EXPECT_EQ(wb.document.cableSet[0].ind, 1) << "number 0 becomes 1";
     EXPECT_FALSE(out.message) << "no rows, no warning";
     EXPECT_EQ(protocolName(wb.document), "3_1_1");
     EXPECT_EQ(wb.settings.protocolName, "3_1_1.txt");
 
     wb.document.measurements.push_back(test::row(0, 3, 1, 2));
-    out = setElectrodeExt(wb, 2, true);
+    out = setElectrodeExt(wb.document, 2, true);
     ASSERT_TRUE(out.message);
     EXPECT_EQ(*out.message, MsgId::NonSwitchingReceivers);
-    setElectrodeExt(wb, 0, false);
+    setElectrodeExt(wb.document, 0, false);
     EXPECT_EQ(wb.document.cableSet[0].ind, 1);
     EXPECT_EQ(protocolName(wb.document), "3_1_1");
 }
@@ -231,30 +234,30 @@ TEST(FillDown, QuestionsAndIncrementsPerColumn)
     EXPECT_FALSE(prepareFillDown(doc, CableColumn::Elev, 1));
     EXPECT_FALSE(prepareFillDown(doc, CableColumn::X, 4));
 
-    EXPECT_FALSE(applyFillDown(wb, CableColumn::X, 1, "step"));
+    EXPECT_FALSE(applyFillDown(wb.document, CableColumn::X, 1, "step"));
     EXPECT_EQ(field(doc, &elecrec::x), (std::vector<double>{0, 5, 10, 15}));
-    ASSERT_TRUE(applyFillDown(wb, CableColumn::X, 2, "2.5"));
+    ASSERT_TRUE(applyFillDown(wb.document, CableColumn::X, 2, "2.5"));
     EXPECT_EQ(field(doc, &elecrec::x), (std::vector<double>{0, 5, 7.5, 10}));
     // The first electrode has no predecessor: filling from it starts below it.
-    ASSERT_TRUE(applyFillDown(wb, CableColumn::X, 0, "1"));
+    ASSERT_TRUE(applyFillDown(wb.document, CableColumn::X, 0, "1"));
     EXPECT_EQ(field(doc, &elecrec::x), (std::vector<double>{0, 1, 2, 3}));
 
     // "Z" down by -2 from 3 m: clamped at 0, the image follows.
     doc.cableSet[0].z = 3;
-    ASSERT_TRUE(applyFillDown(wb, CableColumn::Z, 1, "-2"));
+    ASSERT_TRUE(applyFillDown(wb.document, CableColumn::Z, 1, "-2"));
     EXPECT_EQ(field(doc, &elecrec::z), (std::vector<double>{3, 1, 0, 0}));
     for (size_t i = 1; i < 4; ++i)
         EXPECT_EQ(doc.cableSet[i].zImage, -doc.cableSet[i].z);
 
     // "ind": the increment is rounded (halves to even); cable electrodes stay >= 1.
-    ASSERT_TRUE(applyFillDown(wb, CableColumn::Ind, 1, "2.5"));
+    ASSERT_TRUE(applyFillDown(wb.document, CableColumn::Ind, 1, "2.5"));
     EXPECT_EQ(field(doc, &elecrec::ind), (std::vector<double>{1, 3, 5, 7}));
     doc.cableSet[3].ext = 1;
-    ASSERT_TRUE(applyFillDown(wb, CableColumn::Ind, 2, "-3"));
+    ASSERT_TRUE(applyFillDown(wb.document, CableColumn::Ind, 2, "-3"));
     EXPECT_EQ(field(doc, &elecrec::ind), (std::vector<double>{1, 3, 1, -2}));
 
     wb.document.surveyType = static_cast<int>(SurveyType::Land3D);
-    ASSERT_TRUE(applyFillDown(wb, CableColumn::Y, 1, "1"));
+    ASSERT_TRUE(applyFillDown(wb.document, CableColumn::Y, 1, "1"));
     EXPECT_EQ(field(doc, &elecrec::y), (std::vector<double>{0, 1, 2, 3}));
 }
 
@@ -264,7 +267,7 @@ TEST(FillDown, RenumberAndElevationMean)
         Workbench wb = created(4, "5", 1, switching);
         Document& doc = wb.document;
         setField(doc, &elecrec::ind, {40, 7, 7, 9, 9, 41});
-        renumberCableElectrodes(wb);
+        renumberCableElectrodes(wb.document);
         const double b = electrodeNumberBase(switching);
         EXPECT_EQ(field(doc, &elecrec::ind), (std::vector<double>{40, b, b + 1, b + 2, b + 3, 41})) << switching;
         EXPECT_EQ(doc.electrodeCount, 6) << "the electrode count shows the whole cable";
@@ -272,10 +275,10 @@ TEST(FillDown, RenumberAndElevationMean)
 
     Workbench wb = created(4, "5", 0, 2);
     setField(wb.document, &elecrec::elev, {1, 9, 5, 2});
-    EXPECT_FALSE(averageElevation(wb, 0));
-    EXPECT_FALSE(averageElevation(wb, 3));
-    EXPECT_TRUE(averageElevation(wb, 1));
-    EXPECT_TRUE(averageElevation(wb, 2));
+    EXPECT_FALSE(averageElevation(wb.document, 0));
+    EXPECT_FALSE(averageElevation(wb.document, 3));
+    EXPECT_TRUE(averageElevation(wb.document, 1));
+    EXPECT_TRUE(averageElevation(wb.document, 2));
     EXPECT_EQ(field(wb.document, &elecrec::elev), (std::vector<double>{1, 3, 2.5, 2}));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
+#include "core/app/Workbench.h"
 #include "core/cableset/Profiles.h"
 
 #include "../../support/DocumentFixtures.h"
@@ -57,7 +58,7 @@ TEST(SetProfile, RefusalsAndTheirMessagesInBothLanguages)
 
     for (Case* c : {&empty, &unmarked, &measured}) {
         const size_t profilesBefore = c->wb.document.profiles.size();
-        CableOutcome out = setProfile(c->wb);
+        CableOutcome out = setProfile(c->wb.document);
         ASSERT_TRUE(out.message) << c->what;
         EXPECT_EQ(message(*out.message, Language::Russian), c->ru) << c->what;
         EXPECT_EQ(message(*out.message, Language::English), c->en) << c->what;
@@ -75,7 +76,7 @@ TEST(SetProfile, MarkedElectrodesMakeTheActiveProfile)
     wb.document.cableSet[0].onProfile = 0;
     wb.document.cableSet[5].onProfile = 0;
     wb.display.dirty = false;
-    CableOutcome out = setProfile(wb);
+    CableOutcome out = setProfile(wb.document);
     EXPECT_TRUE(out.changed);
     EXPECT_FALSE(out.message);
     ASSERT_EQ(wb.document.profiles.size(), 1u);
@@ -87,7 +88,7 @@ TEST(SetProfile, MarkedElectrodesMakeTheActiveProfile)
     EXPECT_EQ(p.startDist, 0);
     EXPECT_NEAR(p.length, 15, 1e-12);
     EXPECT_EQ(wb.document.activeProfile, 0);
-    EXPECT_TRUE(wb.display.dirty);
+    EXPECT_GT(wb.document.revision, 0u) << "the change is counted, so views redraw";
 }
 
 TEST(SelectActiveProfile, MarksMirrorMembershipAndBlueRule)
@@ -100,17 +101,17 @@ TEST(SelectActiveProfile, MarksMirrorMembershipAndBlueRule)
     doc.measurements.push_back(test::row(0, 2, 1, -1));
     doc.measurements[0][col::Profile] = 0.0000001; // rounds to 0
 
-    ASSERT_TRUE(selectActiveProfile(wb, 1));
+    ASSERT_TRUE(selectActiveProfile(wb.document, 1));
     EXPECT_EQ(doc.activeProfile, 1);
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(doc.cableSet[i].onProfile, i >= 3 ? 1 : 0) << i;
     EXPECT_TRUE(profileWithoutRows(doc, 1)) << "blue";
     EXPECT_FALSE(profileWithoutRows(doc, 0));
 
-    EXPECT_FALSE(selectActiveProfile(wb, 2));
+    EXPECT_FALSE(selectActiveProfile(wb.document, 2));
     EXPECT_EQ(doc.activeProfile, 1);
     doc.profiles.clear();
-    EXPECT_FALSE(selectActiveProfile(wb, 0));
+    EXPECT_FALSE(selectActiveProfile(wb.document, 0));
 }
 
 TEST(LandReliefCheck, SlopeCableBecomesAlongCablePositions)

@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/PseudoSectionFeed.h"
 
-#include "core/display/Placement.h"
+#include "core/model/Placement.h"
 
 #include "../../support/DocumentFixtures.h"
 

@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/model/Classification.h"
 
-#include "core/display/Placement.h"
+#include "core/model/Placement.h"
 #include "core/numeric/Lookup.h"
 
 #include "../../support/DocumentFixtures.h"

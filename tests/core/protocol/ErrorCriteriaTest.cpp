@@ -55,16 +55,16 @@ TEST(GetNewIzmer, ReadsTheSettingsTextsAtEachCallAndStoresTheAnswer)
     wb.document = tesk::test::lineDocument(4);
     wb.document.measurements = {measured(10, 100), measured(10, 100)};
     wb.document.measurements[1][col::Rejected] = 1;
-    EXPECT_FALSE(GetNewIzmer(wb, 0));
+    EXPECT_FALSE(GetNewIzmer(wb.document, 0, wb.errorCriteria()));
     EXPECT_EQ(wb.document.measurements[0][col::Rejected], 0.0);
 
     wb.settings.voltageMin = "20"; // the field as the user left it
-    EXPECT_TRUE(GetNewIzmer(wb, 0));
+    EXPECT_TRUE(GetNewIzmer(wb.document, 0, wb.errorCriteria()));
     EXPECT_EQ(wb.document.measurements[0][col::Rejected], 1.0);
 
     // A field that is no number drops its bound rather than rejecting everything.
     wb.settings.voltageMin = "abc";
     wb.settings.rhoMax = "";
-    EXPECT_FALSE(GetNewIzmer(wb, 1));
+    EXPECT_FALSE(GetNewIzmer(wb.document, 1, wb.errorCriteria()));
     EXPECT_EQ(wb.document.measurements[1][col::Rejected], 0.0);
 }

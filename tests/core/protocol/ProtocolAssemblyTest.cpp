@@ -53,7 +53,7 @@ TEST(AddArrays, PoleDipoleRowsEndWithTheAbsentCurrentElectrodeFirst)
 
     // ... and the sort of AddArrays turns every pole row into A = -1.
     ArrayGenerator g = generatorOf(static_cast<int>(ArrayType::PoleDipole));
-    AddArraysResult added = AddArrays(wb, g, false);
+    AddArraysResult added = AddArrays(wb.document, wb.settings, g, false);
     ASSERT_FALSE(added.message);
     ASSERT_GT(added.added, 0);
     EXPECT_EQ(added.added, g.generatedCount());
@@ -79,7 +79,7 @@ TEST(AddArrays, MapsPositionsOntoTheSortedProfileAndAppendsOrReplaces)
     doc.electrodeCount = 12;
     doc.measurements = {row(0, 1, 14, 15)};
     ArrayGenerator g = generatorOf(static_cast<int>(ArrayType::DipoleDipole));
-    AddArraysResult added = AddArrays(wb, g, false);
+    AddArraysResult added = AddArrays(wb.document, wb.settings, g, false);
     ASSERT_FALSE(added.message);
     EXPECT_TRUE(std::is_sorted(doc.profiles[0].electrodes.begin(), doc.profiles[0].electrodes.end()));
     ASSERT_EQ(doc.measurements.size(), 1u + static_cast<size_t>(added.added));
@@ -95,17 +95,17 @@ TEST(AddArrays, MapsPositionsOntoTheSortedProfileAndAppendsOrReplaces)
                           doc.measurements[1][col::N]}),
               (std::array{2.0, 3.0, 4.0, 5.0}));
 
-    AddArraysResult replaced = AddArrays(wb, g, true);
+    AddArraysResult replaced = AddArrays(wb.document, wb.settings, g, true);
     EXPECT_EQ(doc.measurements.size(), static_cast<size_t>(replaced.added));
 
     // Sorting the whole protocol moves the older row (A = 0) ahead of the new ones.
     doc.measurements.push_back(row(1, 0, 15, 14));
-    wb.display.dirty = false;
-    SortDatum(wb);
+    const auto revision = doc.revision;
+    SortDatum(wb.document);
     EXPECT_EQ((std::array{doc.measurements[0][col::A], doc.measurements[0][col::B], doc.measurements[0][col::M],
                           doc.measurements[0][col::N]}),
               (std::array{0.0, 1.0, 14.0, 15.0}));
-    EXPECT_TRUE(wb.display.dirty);
+    EXPECT_GT(doc.revision, revision) << "the change is counted, so views redraw";
 }
 
 TEST(AddArrays, QuadruplesBeyondTheProfileAreSkippedAndMissingCableOrProfileStops)
@@ -120,17 +120,17 @@ TEST(AddArrays, QuadruplesBeyondTheProfileAreSkippedAndMissingCableOrProfileStop
     ArrayGenerator g = generatorOf(0);
     Workbench noProfile = bench(12);
     noProfile.document.profiles.clear();
-    EXPECT_EQ(AddArrays(noProfile, g, true).message, MsgId::CreateProfile);
+    EXPECT_EQ(AddArrays(noProfile.document, noProfile.settings, g, true).message, MsgId::CreateProfile);
     Workbench empty;
-    EXPECT_EQ(AddArrays(empty, g, true).message, MsgId::FirstCreateCableSet);
-    EXPECT_EQ(InsertRecord(empty, std::nullopt).message, MsgId::FirstCreateCableSet);
+    EXPECT_EQ(AddArrays(empty.document, empty.settings, g, true).message, MsgId::FirstCreateCableSet);
+    EXPECT_EQ(InsertRecord(empty.document, std::nullopt).message, MsgId::FirstCreateCableSet);
 }
 
 TEST(InsertRecord, FirstRowOnElectrodeZeroThenCopiesOfTheCurrentRow)
 {
     Workbench wb = bench(8);
     Document& doc = wb.document;
-    InsertRecordResult first = InsertRecord(wb, std::nullopt);
+    InsertRecordResult first = InsertRecord(wb.document, std::nullopt);
     ASSERT_FALSE(first.message);
     ASSERT_EQ(doc.measurements.size(), 1u);
     const MeasurementRow& r = doc.measurements[0];
@@ -140,7 +140,7 @@ TEST(InsertRecord, FirstRowOnElectrodeZeroThenCopiesOfTheCurrentRow)
     EXPECT_EQ(r[col::Profile], 0.0);
 
     doc.measurements = {row(0, 1, 2, 3), row(4, 5, 6, 7)};
-    InsertRecordResult second = InsertRecord(wb, 0); // current line shows row 0
+    InsertRecordResult second = InsertRecord(wb.document, 0); // current line shows row 0
     EXPECT_EQ(second.row, 1);
     ASSERT_EQ(doc.measurements.size(), 3u);
     EXPECT_EQ(doc.measurements[1][col::M], 2.0);
@@ -148,7 +148,7 @@ TEST(InsertRecord, FirstRowOnElectrodeZeroThenCopiesOfTheCurrentRow)
     EXPECT_TRUE(hasValue(doc.measurements[1][col::K]));
 
     doc.measurements[0][col::ObservedUI] = 1.0; // measured data refuse the command
-    EXPECT_EQ(InsertRecord(wb, 0).message, MsgId::CloseProject);
+    EXPECT_EQ(InsertRecord(wb.document, 0).message, MsgId::CloseProject);
     EXPECT_EQ(doc.measurements.size(), 3u);
 }
 
@@ -158,19 +158,19 @@ TEST(AddReciprocals, DoublesADipoleDipoleProtocolOnceAndSkipsPoleRows)
     Document& doc = wb.document;
     doc.measurements = {row(0, 1, 2, 3), row(0, 1, 3, 4), row(1, 2, 4, 5), row(-1, 6, 2, 3)};
     doc.measurements[0][col::K] = 42; // copied as it stands
-    EXPECT_EQ(AddReciprocals(wb).added, 3);
+    EXPECT_EQ(AddReciprocals(wb.document).added, 3);
     ASSERT_EQ(doc.measurements.size(), 7u);
     const MeasurementRow& copy = doc.measurements[4];
     EXPECT_EQ((std::array{copy[col::A], copy[col::B], copy[col::M], copy[col::N]}), (std::array{2.0, 3.0, 0.0, 1.0}));
     EXPECT_EQ(copy[col::K], 42.0);
-    EXPECT_EQ(AddReciprocals(wb).added, 0);
+    EXPECT_EQ(AddReciprocals(wb.document).added, 0);
     EXPECT_EQ(doc.measurements.size(), 7u);
 
     // A reciprocal stored with its pairs reversed is recognised too.
     doc.measurements = {row(0, 1, 2, 3), row(3, 2, 1, 0)};
-    EXPECT_EQ(AddReciprocals(wb).added, 0);
+    EXPECT_EQ(AddReciprocals(wb.document).added, 0);
     doc.measurements[0][col::ObservedUI] = 5;
-    EXPECT_EQ(AddReciprocals(wb).message, MsgId::CloseProject);
+    EXPECT_EQ(AddReciprocals(wb.document).message, MsgId::CloseProject);
 }
 
 TEST(AssignRepeats, SelectsRowsFailingTheCriteriaAndRowsWithoutResistivity)
@@ -184,7 +184,7 @@ TEST(AssignRepeats, SelectsRowsFailingTheCriteriaAndRowsWithoutResistivity)
     doc.measurements[1][col::AppRes] = 100;
     for (MeasurementRow& r : doc.measurements)
         r[col::Selected] = 0;
-    EXPECT_EQ(AssignRepeats(wb), 2);
+    EXPECT_EQ(AssignRepeats(wb.document, wb.errorCriteria()), 2);
     EXPECT_EQ(doc.measurements[0][col::Selected], 0.0);
     EXPECT_EQ(doc.measurements[1][col::Selected], 1.0);
     EXPECT_EQ(doc.measurements[1][col::Rejected], 1.0);
@@ -205,7 +205,7 @@ TEST(CombinePoleDipoles, MirroredPairsMergeAndTheRestIsDropped)
         };
         doc.measurements = {pole(3, 10, 11, 2.0, 1.0), pole(18, 11, 10, 0.5, 0.6), pole(5, 10, 11, 1.0, 1.0),
                             pole(3, 10, 11, 2.0, 1.0), row(0, 1, 2, 3)};
-        EXPECT_EQ(CombinePoleDipoles(wb, mode), 1);
+        EXPECT_EQ(CombinePoleDipoles(wb.document, mode), 1);
         ASSERT_EQ(doc.measurements.size(), 2u); // the unpaired and the repeated pole rows are gone
         const MeasurementRow& r = doc.measurements[0];
         EXPECT_EQ((std::array{r[col::A], r[col::B], r[col::M], r[col::N]}), (std::array{3.0, 18.0, 10.0, 11.0}));
@@ -227,7 +227,7 @@ TEST(CombinePoleDipoles, DifferenceSubtractsTheLaterRow)
     doc.measurements[0][col::ObservedUI] = 0.5;
     doc.measurements[1][col::ObservedUI] = 2.0;
     doc.measurements[0][col::Voltage] = 4.0; // the partner has no voltage: the difference has none either
-    EXPECT_EQ(CombinePoleDipoles(wb, CombineMode::Difference), 1);
+    EXPECT_EQ(CombinePoleDipoles(wb.document, CombineMode::Difference), 1);
     ASSERT_EQ(doc.measurements.size(), 1u);
     EXPECT_EQ(doc.measurements[0][col::A], 3.0);
     EXPECT_DOUBLE_EQ(doc.measurements[0][col::ObservedUI], -1.5);

@@ -3,7 +3,7 @@
 #include "ShellTestSupport.h" // core headers ahead of Qt
 #include "gui/app/SettingsStore.h"
 
-#include "core/app/SwitchingTypes.h"
+#include "core/model/SwitchingTypes.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "gui/display/DisplayPanel.h"
 #include "gui/display/PseudoSectionView.h"
 
-#include "core/display/Placement.h"
+#include "core/model/Placement.h"
 
 #include "../../support/DocumentFixtures.h"
 #include "../../support/GuiTestApp.h"

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/formats/FormatRegistry.h"
+
+#include "core/formats/ColumnText.h"
+#include "core/formats/ProjectFile.h"
+#include "core/formats/Res2dInv.h"
+#include "core/numeric/Codepage.h"
+#include "core/numeric/FileIo.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace tesk {
+
+namespace {
+
+// A format the open dialog names whose reader has not been built yet: it is
+// listed, and opening such a file says so instead of giving an empty document.
+Format pending(std::string name, std::string longName, std::vector<std::string> extensions)
+{
+    Format f;
+    f.name = std::move(name);
+    f.longName = std::move(longName);
+    f.extensions = std::move(extensions);
+    return f;
+}
+
+std::vector<Format> makeFormats()
+{
+    std::vector<Format> f;
+    f.push_back(projectFormat());
+    f.push_back(columnTextFormat());
+    f.push_back(res2dInvFormat());
+    f.push_back(pending("vyr-listing", "VYRORBIVANE", {".txt"}));
+    f.push_back(pending("vyr-sequence", "VYRORBIVANE protocol", {".txt"}));
+    f.push_back(pending("kelx64", "KEL 64 protocol", {".swi"}));
+    f.push_back(pending("mery24", "Mary-24 data", {".txt"}));
+    f.push_back(pending("medusa", "Medusa data", {".txt"}));
+    f.push_back(pending("instrument-table", "Omega, Syscal, ABEM", {".txt", ".csv", ".2dm", ".tx0"}));
+    return f;
+}
+
+bool claims(const Format& f, std::string_view extension)
+{
+    return std::find(f.extensions.begin(), f.extensions.end(), extension) != f.extensions.end();
+}
+
+} // namespace
+
+std::string extensionOf(const std::string& path)
+{
+    return lower1251(std::filesystem::path(path).extension().string());
+}
+
+const std::vector<Format>& formats()
+{
+    static const std::vector<Format> all = makeFormats();
+    return all;
+}
+
+const Format* findFormat(std::string_view name)
+{
+    for (const Format& f : formats())
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+const Format* formatForExtension(std::string_view extension, bool forWriting)
+{
+    for (const Format& f : formats())
+        if (claims(f, extension) && (forWriting ? f.canWrite() : true))
+            return &f;
+    return nullptr;
+}
+
+const Format& chooseReader(const std::string& path, std::string_view bytes, std::string_view reader)
+{
+    if (reader != "auto") {
+        if (const Format* f = findFormat(reader))
+            return *f;
+        throw FormatError(path, "unknown reader \"" + std::string(reader) + "\"");
+    }
+    const std::string_view head = bytes.substr(0, std::min(bytes.size(), identifyBytes));
+    const std::string ext = extensionOf(path);
+    const Format* byExtension = formatForExtension(ext, false);
+    if (byExtension && byExtension->identify && byExtension->identify(head))
+        return *byExtension;
+    for (const Format& f : formats())
+        if (f.identify && f.canRead() && f.identify(head))
+            return f;
+    if (byExtension)
+        return *byExtension;
+    throw FormatError(path, "no reader for files of type \"" + ext + "\"");
+}
+
+ReadResult readWith(const Format& format, std::string_view bytes, const ReadContext& context)
+{
+    if (!format.canRead())
+        throw FormatError(context.path, "reading " + format.longName + " files is not available yet");
+    return format.read(bytes, context);
+}
+
+std::string saveDocument(const Format& format, const Document& doc, const std::string& chosen,
+                         const WriteOptions& options)
+{
+    if (!format.canWrite())
+        throw FormatError(chosen, "writing " + format.longName + " files is not available");
+    const std::string target = format.targetPath ? format.targetPath(doc, chosen) : chosen;
+    std::string existing;
+    std::error_code ec;
+    if (options.append && std::filesystem::exists(target, ec))
+        existing = readFileBytes(target);
+    writeFileAtomically(target, format.write(doc, options, existing));
+    return target;
+}
+
+} // namespace tesk

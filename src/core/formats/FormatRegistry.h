@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/formats/ColumnText.h"
+#include "core/model/Document.h"
+#include "core/model/Progress.h"
+#include "core/numeric/Errors.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesk {
+
+/// What a reader takes from the program as it stands when a file is opened.
+struct ReadContext {
+    std::string path;            ///< the file, for messages and extension rules
+    ColumnTextContext live;      ///< switching type and tables in force, survey type, error criteria
+    std::map<std::string, std::string> answers; ///< answers to the reader's questions, by key
+    Progress* progress = nullptr; ///< where a long read reports; may be null
+    Progress& progressOrNone() const { return progress ? *progress : noProgress(); }
+};
+
+/// A document read from a file, and what the reader noticed but passed over.
+struct ReadResult {
+    Document document;
+    std::vector<std::string> warnings;
+};
+
+/// A question a reader asks before it reads (the prepare half of prepare/apply).
+struct ReadQuestion {
+    std::string key;           ///< key of the answer in ReadContext::answers
+    std::string text;          ///< the question, English
+    std::string defaultAnswer;
+};
+
+/// How a writer writes.
+struct WriteOptions {
+    double startX = 0.0; ///< column text: added to every electrode x
+    bool append = false; ///< column text: add to the existing file (no header)
+};
+
+/// One file format: how to recognise it, read it and write it.
+struct Format {
+    std::string name;                    ///< "--reader" name, e.g. "project"
+    std::string longName;                ///< e.g. "Project file"
+    std::vector<std::string> extensions; ///< lower-case, with the dot; the first is the one written
+    /// Content test on the first bytes (at most identifyBytes) of a file.
+    std::function<bool(std::string_view head)> identify;
+    /// Questions to ask before read; empty when the reader asks nothing.
+    std::function<std::vector<ReadQuestion>(std::string_view bytes, const ReadContext&)> prepare;
+    /// Bytes to a new document; throws FormatError. Empty for a format that is
+    /// not readable yet (a dialog filter may still name it).
+    std::function<ReadResult(std::string_view bytes, const ReadContext&)> read;
+    /// The path a document is written to when the user chose `chosen`.
+    std::function<std::string(const Document&, const std::string& chosen)> targetPath;
+    /// Document to bytes; `existing` holds the file's bytes when appending. Empty
+    /// for a format that is only read.
+    std::function<std::string(const Document&, const WriteOptions&, std::string_view existing)> write;
+
+    bool canRead() const { return static_cast<bool>(read); }
+    bool canWrite() const { return static_cast<bool>(write); }
+};
+
+/// Bytes at the start of a file that identification looks at.
+inline constexpr size_t identifyBytes = 4096;
+
+/// Every format, in the fixed order identification tries them.
+const std::vector<Format>& formats();
+/// The format of a name, nullptr when there is none.
+const Format* findFormat(std::string_view name);
+/// The format that claims an extension (lower-case, with the dot) for reading
+/// or writing, nullptr when none does.
+const Format* formatForExtension(std::string_view extension, bool forWriting);
+/// The reader for a file: with reader "auto" the format of its extension when its
+/// content test agrees, else the first whose content test passes, else the
+/// format of its extension; otherwise the named one. Throws FormatError when no
+/// format reads the file or the name is unknown.
+const Format& chooseReader(const std::string& path, std::string_view bytes, std::string_view reader = "auto");
+
+/// Reads bytes with a format. Throws FormatError (also for a format that cannot
+/// be read yet, naming it) and never returns a half-read document.
+ReadResult readWith(const Format& format, std::string_view bytes, const ReadContext& context);
+
+/// Writes a document to the format's target path for `chosen`, atomically (a
+/// failed write leaves the previous file). Returns the path written. Throws
+/// IoError, or FormatError when the format cannot be written.
+std::string saveDocument(const Format& format, const Document& doc, const std::string& chosen,
+                         const WriteOptions& options = {});
+
+/// The lower-case extension of a path, with the dot ("" when none).
+std::string extensionOf(const std::string& path);
+
+} // namespace tesk

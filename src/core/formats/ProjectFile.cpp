@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/formats/ProjectFile.h"
+
+#include "core/formats/FormatRegistry.h"
+#include "core/model/SwitchingTypes.h"
+#include "core/model/Placement.h"
+#include "core/model/Classification.h"
+#include "core/protocol/ArrayFamily.h"
+#include "core/model/Geometry.h"
+#include "core/numeric/Codepage.h"
+#include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
+#include "core/numeric/Statistics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <unordered_map>
+
+namespace tesk {
+
+std::string escapeHeader(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ')
+            out += '@';
+        else if (c == '&' || c == '@')
+            out += '&', out += c;
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string unescapeHeader(std::string_view word)
+{
+    std::string out;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c == '&' && i + 1 < word.size() && (word[i + 1] == '&' || word[i + 1] == '@'))
+            out += word[++i];
+        else if (c == '&' || c == '@')
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string projectText(const Document& doc)
+{
+    const std::string eol = "\r\n";
+    std::string s;
+    if (!doc.ipWindows.empty()) {
+        s += "tconf ";
+        for (const IpWindow& w : doc.ipWindows)
+            s += ScientificNumber(w.width) + " " + ScientificNumber(w.centre) + " ";
+        s += eol;
+    }
+    s += std::to_string(doc.switchingType) + " " + std::to_string(doc.frequencyIndex) + " " +
+         std::to_string(doc.surveyType) + " " + escapeHeader(doc.topoHeader) + " " + escapeHeader(doc.topoSubHeader) +
+         eol;
+    s += std::to_string(doc.cableSet.size()) + eol;
+    for (const elecrec& e : doc.cableSet) {
+        for (double v : {e.x, e.y, e.z, e.zImage, std::round(e.ind), e.groundRes})
+            s += ScientificNumber(v) + " ";
+        s += std::to_string(e.ext ? 1 : 0) + " ";
+        s += ScientificNumber(e.elev) + " ";
+        for (size_t k = 0; k < e.aux.size(); ++k)
+            s += ScientificNumber(e.aux[k]) + (k + 1 < e.aux.size() ? " " : "");
+        s += " #" + e.comment + eol;
+    }
+    s += std::to_string(doc.profiles.size()) + eol;
+    for (const apr& p : doc.profiles) {
+        s += ScientificNumber(p.x0) + " " + ScientificNumber(p.y0) + " " + ScientificNumber(p.z0) + " " +
+             ScientificNumber(p.startDist) + " " + ScientificNumber(p.length) + eol;
+        s += JoinIntegers(p.electrodes) + eol;
+    }
+    s += std::to_string(doc.measurements.size()) + eol;
+    for (const MeasurementRow& r : doc.measurements)
+        s += JoinNumbers(std::vector<double>(r.v.begin(), r.v.end()), 3, true) + eol;
+    return s;
+}
+
+std::string saveProject(const Document& doc, const std::string& path)
+{
+    std::filesystem::path target(path);
+    target.replace_extension(".qpx");
+    writeFileAtomically(target.string(), projectText(doc));
+    return target.string();
+}
+
+namespace {
+
+class LineReader {
+public:
+    LineReader(std::string_view text, std::string path) : m_lines(splitLines(text)), m_path(std::move(path)) {}
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    size_t remaining() const { return m_lines.size() - m_next; }
+    std::string_view next()
+    {
+        if (atEnd())
+            throw FormatError(m_path, static_cast<int>(m_next) + 1, "the file ends early");
+        return m_lines[m_next++];
+    }
+    std::string_view peek() const { return atEnd() ? std::string_view{} : m_lines[m_next]; }
+    // A count line: a whole number, and no more entries than the lines left
+    // could hold (linesPerEntry each), so a damaged count never allocates.
+    size_t count(size_t linesPerEntry)
+    {
+        std::string_view line = next();
+        double v = ParseNumber(line);
+        if (isNoValue(v) || v < 0 || v != std::floor(v))
+            throw FormatError(m_path, static_cast<int>(m_next), "count line \"" + std::string(line) + "\" is not a whole number");
+        if (v * static_cast<double>(linesPerEntry) > static_cast<double>(remaining()))
+            throw FormatError(m_path, static_cast<int>(m_next), "count " + std::string(line) + " exceeds the lines in the file");
+        return static_cast<size_t>(v);
+    }
+
+private:
+    std::vector<std::string_view> m_lines;
+    size_t m_next = 0;
+    std::string m_path;
+};
+
+double at(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
+
+// Spacing text from the median step between neighbouring cable electrodes, and
+// the electrode counts of the cable-set page.
+void deriveSpacingAndCounts(Document& doc)
+{
+    std::vector<double> steps;
+    int extCount = 0;
+    for (size_t i = 0; i < doc.cableSet.size(); ++i) {
+        extCount += doc.cableSet[i].ext;
+        if (i == 0)
+            continue;
+        const elecrec &a = doc.cableSet[i - 1], &b = doc.cableSet[i];
+        if (a.ext == 0 && b.ext == 0)
+            steps.push_back(std::hypot(b.x - a.x, b.elev - a.elev));
+    }
+    if (!steps.empty()) {
+        double median = medianOf(steps);
+        // A single step is too few for the median; it is then the spacing itself.
+        doc.spacing = CompactNumber(hasValue(median) ? median : steps.front(), 0, true);
+    }
+    doc.electrodeCount = static_cast<int>(doc.cableSet.size()) - extCount;
+    doc.nonCableSourcesPerSide = extCount / 2;
+}
+
+// Skips the time-window and settings lines.
+void skipHeader(LineReader& in)
+{
+    if (in.next().find("tconf") != std::string_view::npos)
+        in.next();
+}
+
+// Values of an electrode line, without its comment.
+std::vector<double> electrodeValues(std::string_view line) { return SplitNumbers(line.substr(0, line.find('#'))); }
+
+// The stored fields of an electrode line; elev only when the line holds it.
+elecrec electrodeFrom(const std::vector<double>& v)
+{
+    elecrec e;
+    e.x = at(v, 0);
+    e.y = at(v, 1);
+    e.z = at(v, 2);
+    e.zImage = at(v, 3);
+    e.ind = std::round(at(v, 4));
+    e.groundRes = at(v, 5);
+    e.ext = std::lround(at(v, 6)) == 1 ? 1 : 0;
+    if (v.size() >= 8)
+        e.elev = v[7];
+    return e;
+}
+
+void skipProfiles(LineReader& in)
+{
+    size_t profiles = in.count(2);
+    for (size_t i = 0; i < 2 * profiles; ++i)
+        in.next();
+}
+
+} // namespace
+
+Document parseProject(std::string_view text, const std::string& path)
+{
+    Document doc;
+    LineReader in(text, path);
+    std::string_view line = in.next();
+    if (line.find("tconf") != std::string_view::npos) {
+        std::vector<double> v = SplitNumbers(line);
+        for (size_t i = 0; i + 1 < v.size(); i += 2)
+            doc.ipWindows.push_back({v[i], v[i + 1]});
+        line = in.next();
+    }
+    std::vector<double> settings = SplitNumbers(line);
+    auto intSetting = [&](size_t i, int fallback) {
+        double v = i < settings.size() ? settings[i] : NoValue;
+        return (isNoValue(v) || !std::isfinite(v) || std::fabs(v) > 1e6) ? fallback : static_cast<int>(std::lround(v));
+    };
+    // The switching type brings its current and frequency tables; the stored
+    // generator frequency then replaces the type's default.
+    applySwitchingType(doc, std::clamp(intSetting(0, 2), 0, 3), Edition::Standard);
+    doc.frequencyIndex = std::max(0, intSetting(1, 0));
+    doc.surveyType = std::clamp(intSetting(2, 0), 0, SurveyTypeCount - 1);
+    std::vector<std::string> words = SplitWords(line);
+    doc.topoHeader = words.size() >= 4 ? unescapeHeader(words[3]) : "";
+    doc.topoSubHeader = words.size() >= 5 ? unescapeHeader(words[4]) : "";
+
+    const size_t n = in.count(1);
+    doc.cableSet.resize(n);
+    for (elecrec& e : doc.cableSet) {
+        std::string_view l = in.next();
+        std::vector<double> v = electrodeValues(l);
+        e = electrodeFrom(v);
+        if (v.size() >= 14)
+            for (size_t k = 0; k < 6; ++k)
+                e.aux[k] = v[8 + k];
+        if (auto hash = l.find('#'); hash != std::string_view::npos)
+            e.comment = std::string(l.substr(hash + 1));
+    }
+    deriveSpacingAndCounts(doc);
+
+    const size_t profiles = in.count(2);
+    doc.profiles.resize(profiles);
+    for (apr& p : doc.profiles) {
+        std::vector<double> v = SplitNumbers(in.next());
+        p.x0 = at(v, 0);
+        p.y0 = at(v, 1);
+        p.z0 = at(v, 2);
+        p.startDist = at(v, 3);
+        p.length = at(v, 4);
+        for (long long e : SplitIntegers(in.next()))
+            if (e >= 0 && e < static_cast<long long>(n))
+                p.electrodes.push_back(static_cast<int>(e));
+    }
+
+    const size_t rows = in.count(1);
+    doc.measurements.resize(rows);
+    for (MeasurementRow& r : doc.measurements) {
+        std::vector<std::string> w = SplitWords(in.next());
+        for (size_t c = 0; c < w.size() && c < static_cast<size_t>(col::Count); ++c)
+            r[static_cast<int>(c)] = ParseNumber(w[c]);
+        r[col::SecondUI] = NoValue;
+        r[col::SecondChargeability] = NoValue;
+    }
+
+    recomputeProfiles(doc);
+    for (int i = 0; i < static_cast<int>(doc.measurements.size()); ++i)
+        PlaceMeasurement(doc, i);
+    classifyMeasurements(doc);
+    doc.activeProfile = 0;
+    if (!doc.profiles.empty()) {
+        for (elecrec& e : doc.cableSet)
+            e.onProfile = 0;
+        for (int e : doc.profiles[0].electrodes)
+            doc.cableSet[static_cast<size_t>(e)].onProfile = 1;
+    }
+    return doc;
+}
+
+void addToProject(Document& doc, std::string_view text, double shift, const std::string& path,
+                  const ErrorCriteria& criteria)
+{
+    Document merged = doc;
+    LineReader in(text, path);
+    skipHeader(in);
+    const size_t n = in.count(1);
+    std::vector<int> map(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<double> v = electrodeValues(in.next());
+        const double x = at(v, 0) + shift;
+        auto found = std::find_if(merged.cableSet.begin(), merged.cableSet.end(), [&](const elecrec& e) { return e.x == x; });
+        if (found != merged.cableSet.end()) {
+            map[i] = static_cast<int>(found - merged.cableSet.begin());
+            continue;
+        }
+        elecrec e = electrodeFrom(v);
+        e.x = x;
+        e.onProfile = 1;
+        merged.cableSet.push_back(e);
+        map[i] = static_cast<int>(merged.cableSet.size() - 1);
+    }
+    deriveSpacingAndCounts(merged);
+    skipProfiles(in);
+    const size_t rows = in.count(1);
+    for (size_t i = 0; i < rows; ++i) {
+        MeasurementRow r;
+        std::vector<std::string> w = SplitWords(in.next());
+        for (size_t c = 0; c < w.size() && c < static_cast<size_t>(col::Count); ++c)
+            r[static_cast<int>(c)] = ParseNumber(w[c]);
+        for (int c : {col::A, col::B, col::M, col::N}) {
+            int e = r.electrode(c);
+            // References outside the added file's cable cannot be mapped; they stay
+            // invalid rather than pointing at some unrelated electrode.
+            if (e >= 0)
+                r[c] = e < static_cast<int>(n) ? map[static_cast<size_t>(e)] : -2;
+        }
+        merged.measurements.push_back(r);
+    }
+    if (merged.profiles.empty())
+        merged.profiles.emplace_back();
+    apr& last = merged.profiles.back();
+    last.electrodes.clear();
+    for (size_t e = 0; e < merged.cableSet.size(); ++e)
+        if (merged.cableSet[e].onProfile == 1)
+            last.electrodes.push_back(static_cast<int>(e));
+    refreshAllMeasurements(merged);
+    classifyMeasurements(merged);
+    for (int i = 0; i < static_cast<int>(merged.measurements.size()); ++i) {
+        MeasurementRow& r = merged.measurements[static_cast<std::size_t>(i)];
+        r[col::Family] = ClassifyArrayFamily(merged, r);
+        GetNewIzmer(merged, i, criteria);
+    }
+    doc = std::move(merged);
+}
+
+int loadSecondDataSet(Document& doc, std::string_view text, const std::string& path)
+{
+    LineReader in(text, path);
+    skipHeader(in);
+    const size_t n = in.count(1);
+    std::vector<double> fileX(n);
+    for (size_t i = 0; i < n; ++i)
+        fileX[i] = at(electrodeValues(in.next()), 0);
+    skipProfiles(in);
+    auto fileXOf = [&](double ref) {
+        double r = std::round(ref);
+        return (isNoValue(ref) || r < 0 || r >= static_cast<double>(n)) ? NoValue : fileX[static_cast<size_t>(r)];
+    };
+    auto docXOf = [&](const MeasurementRow& row, int c) {
+        int e = row.electrode(c);
+        return (e < 0 || e >= static_cast<int>(doc.cableSet.size())) ? NoValue : doc.cableSet[static_cast<size_t>(e)].x;
+    };
+    // Exact positions, as both surveys carry the same electrode coordinates; the
+    // first current row of each position set answers.
+    using Key = std::array<double, 4>;
+    auto key = [](double a, double b, double m, double nn) {
+        // + 0.0 turns -0 into +0 so equal positions hash alike.
+        return Key{std::min(a, b) + 0.0, std::max(a, b) + 0.0, std::min(m, nn) + 0.0, std::max(m, nn) + 0.0};
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const
+        {
+            size_t h = 0;
+            for (double v : k)
+                h = h * 1000003u ^ std::hash<double>{}(v);
+            return h;
+        }
+    };
+    std::unordered_map<Key, size_t, KeyHash> firstRow;
+    for (size_t i = 0; i < doc.measurements.size(); ++i) {
+        const MeasurementRow& r = doc.measurements[i];
+        firstRow.emplace(key(docXOf(r, col::A), docXOf(r, col::B), docXOf(r, col::M), docXOf(r, col::N)), i);
+    }
+    const size_t rows = in.count(1);
+    int filled = 0;
+    for (size_t i = 0; i < rows; ++i) {
+        std::vector<std::string> w = SplitWords(in.next());
+        auto word = [&](size_t k) { return k < w.size() ? ParseNumber(w[k]) : NoValue; };
+        Key k = key(fileXOf(word(1)), fileXOf(word(2)), fileXOf(word(3)), fileXOf(word(4)));
+        auto match = firstRow.find(k);
+        if (match == firstRow.end())
+            continue;
+        MeasurementRow& r = doc.measurements[match->second];
+        r[col::SecondUI] = word(23);
+        r[col::SecondChargeability] = word(25);
+        ++filled;
+    }
+    return filled;
+}
+
+Document loadProject(const std::string& path) { return parseProject(fileTextToCp1251(readFileBytes(path)), path); }
+
+} // namespace tesk
+
+namespace tesk {
+
+namespace {
+
+bool isWholeNumber(std::string_view word)
+{
+    double v = ParseNumber(word);
+    return hasValue(v) && v >= 0 && v == std::floor(v);
+}
+
+// A project starts with the time-window line or the settings line (switching,
+// frequency and survey type), then the electrode count alone on its line.
+bool looksLikeProject(std::string_view head)
+{
+    std::vector<std::string_view> lines = splitLines(head);
+    if (lines.empty())
+        return false;
+    if (lines[0].substr(0, 5) == "tconf")
+        return true;
+    if (lines.size() < 2)
+        return false;
+    std::vector<std::string> settings = SplitWords(lines[0]);
+    std::vector<std::string> count = SplitWords(lines[1]);
+    return settings.size() >= 3 && isWholeNumber(settings[0]) && isWholeNumber(settings[1]) &&
+           isWholeNumber(settings[2]) && count.size() == 1 && isWholeNumber(count[0]);
+}
+
+} // namespace
+
+Format projectFormat()
+{
+    Format f;
+    f.name = "project";
+    f.longName = "Project file";
+    f.extensions = {".qpx"};
+    f.identify = looksLikeProject;
+    f.read = [](std::string_view bytes, const ReadContext& context) {
+        return ReadResult{parseProject(fileTextToCp1251(bytes), context.path), {}};
+    };
+    f.targetPath = [](const Document&, const std::string& chosen) {
+        return std::filesystem::path(chosen).replace_extension(".qpx").string();
+    };
+    f.write = [](const Document& doc, const WriteOptions&, std::string_view) { return projectText(doc); };
+    return f;
+}
+
+} // namespace tesk

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/model/DisplayState.h"
+#include "core/model/Document.h"
+
+namespace tesk {
+
+/// Plot x, graph x, pseudo-depth and source mid-point of a row, then K,
+/// synthetic U/I, observed U/I and apparent resistivity (columns 6, 7, 10, 14,
+/// 16, 17, 23, 29).
+void PlaceMeasurement(Document& doc, int row);
+/// Recomputes the profiles, places every row and counts a change of the document.
+void refreshAllMeasurements(Document& doc);
+
+/// Value of a displayed parameter for a row; NoValue when an input has none.
+double DisplayValue(const Document& doc, int row, int parameter, int ipSelector);
+/// Second-data-set value of a displayed parameter for a row; NoValue when none.
+double SecondValue(const Document& doc, int row, int parameter, int ipSelector);
+
+} // namespace tesk

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/numeric/NumberText.h"
+
+#include <string>
+#include <string_view>
+
+namespace tesk {
+
+/// Number of receiver serial ports offered ("COM1" ... "COM15").
+inline constexpr int ReceiverPortCount = 15;
+
+/// The settings of the main window that live nowhere else. The current index
+/// ("common2"), frequency index ("common3"), displayed parameter ("common9") and
+/// the cable-set fields ("common35" ... "common37") live in the document and the
+/// display state; "lang" is the workbench's language.
+struct Settings {
+    int receiverPort = 0;               ///< "common4": `ComboBox20`, 0 = "COM1"
+    std::string resistivity = "500";    ///< "common5": `Edit2`, ohm-metres
+    std::string minVoltage = "1";       ///< "common6": `Edit3`, mV
+    std::string maxVoltage = "2000";    ///< "common7": `Edit10`, mV
+    std::string rhoMin = "0.1";         ///< "common10": `Edit4`, lower apparent-resistivity bound
+    std::string rhoMax = "100000";      ///< "common11": `Edit5`, upper apparent-resistivity bound
+    std::string voltageMin = "0.1";     ///< "common12": `Edit6`, lower voltage bound, mV
+    std::string weightMin = "0.5";      ///< "common13": `Edit7`, lowest weight
+    std::string voltageMax = "3000";    ///< "common14": `Edit8`, upper voltage bound, mV
+    int arrayType = 1;                  ///< "common141": array generator type (0 ... 5)
+    int arraySubtype = 0;               ///< "common142": array generator subtype (0 ... 2)
+    std::string updateAddress;          ///< "updateAddress": address of the download package; empty = none
+    std::string protocolName = "in";    ///< `Edit9`: receiver protocol file name; not stored
+
+    bool operator==(const Settings&) const = default;
+};
+
+/// Number in a settings text (NoValue when it is not a number): the error
+/// criteria and synthetic-voltage fields are read as numbers at each use.
+inline double settingNumber(std::string_view text) { return ParseNumber(text); }
+
+} // namespace tesk

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/model/SwitchingTypes.h"
+
+#include "core/numeric/NumberText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+namespace tesk {
+
+namespace {
+
+const std::vector<double> kVyrCurrents{0.0005, 0.001, 0.0015, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2};
+const std::vector<double> kKelCurrents{0.0005, 0.001, 0.005, 0.01,  0.02,  0.0316, 0.05,   0.0707, 0.1,
+                                       0.141,  0.2,   0.316, 0.5,   0.704, 1.0,    0.0141, 0.002};
+const std::vector<double> kNoCurrents;
+
+// 625 / 2^k for k = 0 ... count-1.
+std::vector<double> binaryFrequencies(int count)
+{
+    std::vector<double> f;
+    for (int k = 0; k < count; ++k)
+        f.push_back(std::ldexp(625.0, -k));
+    return f;
+}
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+Edition parseEditionName(std::string_view name)
+{
+    std::string n = lowerAscii(name);
+    if (n == "plw")
+        return Edition::Plw;
+    if (n == "standard")
+        return Edition::Standard;
+    throw std::invalid_argument("unknown edition \"" + std::string(name) + "\" (use plw or standard)");
+}
+
+} // namespace
+
+Edition editionFromProgramName(std::string_view programPath)
+{
+    size_t slash = programPath.find_last_of("/\\");
+    std::string_view file = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+    return lowerAscii(file).find("plw") != std::string::npos ? Edition::Plw : Edition::Standard;
+}
+
+std::optional<Edition> editionFromArguments(const std::vector<std::string>& args)
+{
+    std::optional<Edition> found;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--edition") {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument("--edition needs a name (plw or standard)");
+            found = parseEditionName(args[++i]);
+        } else if (a.rfind("--edition=", 0) == 0) {
+            found = parseEditionName(std::string_view(a).substr(10));
+        }
+    }
+    return found;
+}
+
+Edition resolveEdition(std::string_view programPath, const std::vector<std::string>& args)
+{
+    if (auto e = editionFromArguments(args))
+        return *e;
+    return editionFromProgramName(programPath);
+}
+
+std::vector<std::string> switchingTypeItems(Edition edition)
+{
+    return {"Switching MN  VYR", "Switching ABMN  VYR", "KELx64", edition == Edition::Plw ? "PLW-NIX" : "Universal"};
+}
+
+bool switchingTypeBoxVisible(Edition edition) { return edition != Edition::Plw; }
+
+const std::vector<double>& switchingCurrentTable(int type)
+{
+    switch (type) {
+    case 0:
+    case 1:
+        return kVyrCurrents;
+    case 2:
+        return kKelCurrents;
+    default:
+        return kNoCurrents;
+    }
+}
+
+std::vector<double> switchingFrequencyTable(int type)
+{
+    switch (type) {
+    case 0:
+    case 1:
+        return {625.0, 19.53125, 9.765625, 4.8828125, 2.44140625, 1.220703125};
+    case 2:
+        return binaryFrequencies(13);
+    default:
+        return binaryFrequencies(16);
+    }
+}
+
+std::vector<std::string> currentTexts(const std::vector<double>& amperes, int extra)
+{
+    std::vector<std::string> texts;
+    texts.reserve(amperes.size());
+    for (double a : amperes)
+        texts.push_back(CompactNumber(a * 1000.0, extra, false));
+    return texts;
+}
+
+int clampIndex(long long index, size_t count)
+{
+    if (count == 0 || index < 0)
+        return 0;
+    return static_cast<int>(std::min<long long>(index, static_cast<long long>(count) - 1));
+}
+
+SwitchingTypeView switchingTypeView(const Document& doc, Edition edition)
+{
+    const int type = std::clamp(doc.switchingType, 0, SwitchingTypeCount - 1);
+    const bool plw = edition == Edition::Plw;
+    const bool receiver = type == 0 || type == 1;
+    SwitchingTypeView v;
+    v.type = type;
+    v.caption = type == 3 ? (plw ? "PLW-TESK" : "TeskProtocol") : type == 2 ? "KELx64" : "Orbivane-TESK";
+    v.startButtonHint = type == 3 ? MsgId::HintStartMeasurements : MsgId::HintLoadProtocol;
+    v.plwPageVisible = type == 3 && plw;
+    v.portFieldVisible = type != 3;
+    v.protocolNameVisible = receiver;
+    v.receiverGroupVisible = receiver;
+    v.uploadCommandVisible = type != 3;
+    v.downloadCommandVisible = receiver;
+    v.nonCableSourcesReset = type == 1 || type == 3;
+    for (double f : doc.frequencyTable)
+        v.frequencyItems.push_back(CompactNumber(f, 2, true));
+    v.currentItems = currentTexts(doc.currentsTable, 1);
+    v.gridCurrentItems = currentTexts(doc.currentsTable, 2);
+    v.frequencyIndex = clampIndex(doc.frequencyIndex, doc.frequencyTable.size());
+    v.currentIndex = clampIndex(doc.defaultCurrentIndex, doc.currentsTable.size());
+    return v;
+}
+
+SwitchingTypeView applySwitchingType(Document& doc, int type, Edition edition)
+{
+    type = std::clamp(type, 0, SwitchingTypeCount - 1);
+    if (type == 3) {
+        // "Universal" has no current table of its own and keeps the one in force.
+        if (doc.currentsTable.empty())
+            doc.currentsTable = switchingCurrentTable(StartSwitchingType);
+        doc.defaultFrequencyIndex = 7;
+    } else {
+        doc.currentsTable = switchingCurrentTable(type);
+        doc.defaultCurrentIndex = 1;
+        doc.defaultFrequencyIndex = type == 2 ? 7 : 3;
+    }
+    doc.frequencyTable = switchingFrequencyTable(type);
+    doc.switchingType = type;
+    if (type == 1 || type == 3)
+        doc.nonCableSourcesPerSide = 0;
+    // The kept index of "Universal" may point past a shorter table.
+    doc.defaultCurrentIndex = clampIndex(doc.defaultCurrentIndex, doc.currentsTable.size());
+    doc.frequencyIndex = doc.defaultFrequencyIndex;
+    return switchingTypeView(doc, edition);
+}
+
+} // namespace tesk

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/model/Messages.h"
+#include "core/model/Document.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesk {
+
+/// Switching types, in the order of the switching-type box (`ComboBox21`).
+enum class SwitchingType : int { VyrMN = 0, VyrABMN = 1, Kelx64 = 2, Universal = 3 };
+inline constexpr int SwitchingTypeCount = 4;
+/// The switching type selected at start.
+inline constexpr int StartSwitchingType = 2;
+
+/// Program edition: the PLW edition also drives the generator and meter.
+enum class Edition { Standard, Plw };
+
+/// Edition by the program file's name: PLW when the file name (not its folder)
+/// contains "plw" in any letter case.
+Edition editionFromProgramName(std::string_view programPath);
+/// Edition named by "--edition plw|standard" or "--edition=plw|standard" among the
+/// arguments (argument 0 is not looked at); nullopt when absent. Throws
+/// std::invalid_argument for a missing or unknown edition name.
+std::optional<Edition> editionFromArguments(const std::vector<std::string>& args);
+/// The edition of a run: the argument when given, otherwise the program name.
+Edition resolveEdition(std::string_view programPath, const std::vector<std::string>& args);
+
+/// Item texts of the switching-type box; item 3 reads "PLW-NIX" in the PLW edition.
+std::vector<std::string> switchingTypeItems(Edition edition);
+/// The switching-type box is hidden in the PLW edition.
+bool switchingTypeBoxVisible(Edition edition);
+
+/// What the window shows after a switching type was applied.
+struct SwitchingTypeView {
+    int type = StartSwitchingType;
+    std::string caption;                       ///< main window caption
+    MsgId startButtonHint = MsgId::HintLoadProtocol; ///< hint of the start button (`SpeedButton8`)
+    bool plwPageVisible = false;               ///< the "PLW-NIX" page
+    bool portFieldVisible = true;              ///< receiver port (`ComboBox20`)
+    bool protocolNameVisible = false;          ///< protocol name field (`Edit9`)
+    bool receiverGroupVisible = false;         ///< the "Vyr-Orbivane" settings group
+    bool uploadCommandVisible = true;          ///< "Upload protocol to receiver"
+    bool downloadCommandVisible = false;       ///< "Download data from receiver"
+    bool nonCableSourcesReset = false;         ///< non-cable sources were set to 0
+    std::vector<std::string> frequencyItems;   ///< `ComboBox5`: frequencies, Hz
+    std::vector<std::string> currentItems;     ///< `ComboBox4`: currents, mA, one extra decimal
+    std::vector<std::string> gridCurrentItems; ///< "I, mA" list of the measurement grid, two extra decimals
+    int frequencyIndex = 0;                    ///< item to select in `ComboBox5`
+    int currentIndex = 0;                      ///< item to select in `ComboBox4`
+};
+
+/// The current table (A) of a switching type; "Universal" has none of its own (empty).
+const std::vector<double>& switchingCurrentTable(int type);
+/// The frequency table (Hz) of a switching type.
+std::vector<double> switchingFrequencyTable(int type);
+
+/// Applies switching type `type` (clamped to 0 ... 3) to the document: the current
+/// and frequency tables, their default indices, the frequency index, the switching
+/// type and, for types 1 and 3, no non-cable sources. "Universal" keeps the current
+/// table in force; a document without one gets the start-up type's table.
+SwitchingTypeView applySwitchingType(Document& doc, int type, Edition edition);
+
+/// The view of the switching type in force in the document, its tables and
+/// indices as they stand (a loaded project keeps its own default current).
+SwitchingTypeView switchingTypeView(const Document& doc, Edition edition);
+
+/// Texts of the current table in milliamperes with `extra` decimals.
+std::vector<std::string> currentTexts(const std::vector<double>& amperes, int extra);
+
+/// An index clamped into 0 ... count-1 (0 when count is 0).
+int clampIndex(long long index, size_t count);
+
+} // namespace tesk

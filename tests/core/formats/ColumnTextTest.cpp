@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/formats/ColumnText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+using namespace tesk;
+
+TEST(ColumnHeader, NamesAndCase)
+{
+    ColumnMap m = mapColumnHeader("c1 c2x p1 p2 sres+ ro_a eta_a ipi2 ipi10 current xipi3");
+    EXPECT_EQ(m.fieldOf[rawcol::C1x], 0);
+    EXPECT_EQ(m.fieldOf[rawcol::C2x], 1) << "c2x and c2 name the same column";
+    EXPECT_EQ(m.fieldOf[rawcol::Res], 4);
+    EXPECT_EQ(m.fieldOf[rawcol::RoA], 5);
+    EXPECT_EQ(m.fieldOf[rawcol::Eta], 6);
+    EXPECT_EQ(m.fieldOf[16 + 2], 7);
+    EXPECT_EQ(m.fieldOf[16 + 10], 8);
+    EXPECT_EQ(m.fieldOf[rawcol::Current], 9);
+    EXPECT_EQ(m.fieldOf[16 + 3], -1) << "the window number must follow the first three characters";
+    EXPECT_EQ(mapColumnHeader("c1 c1x").fieldOf[rawcol::C1x], 1) << "the later field wins";
+}
+
+TEST(ColumnText, LineWithPoleRowTopographyAndModel)
+{
+    ColumnTextContext ctx;
+    ctx.switchingType = 0;
+    Document doc = LoadColumnTextFile(TESK_TESTDATA_DIR "/column/wenner_water.t2d", ctx);
+    ASSERT_EQ(doc.cableSet.size(), 5u) << "one electrode per position, however it is used";
+    EXPECT_EQ(doc.cableSet[0].x, 0);
+    EXPECT_EQ(doc.cableSet[4].x, 20);
+    ASSERT_EQ(doc.measurements.size(), 3u) << "short lines skipped, nothing read after model";
+    EXPECT_EQ(doc.measurements[2][col::A], -1) << "a pole source is stored with A absent";
+    EXPECT_EQ(doc.measurements[2][col::B], 2);
+    EXPECT_NEAR(doc.measurements[1][col::ObservedUI], 2.6, 1e-12);
+    EXPECT_EQ(doc.measurements[0][col::Selected], 0);
+    EXPECT_EQ(doc.surveyType, 3) << "topo w: water survey";
+    EXPECT_EQ(doc.topoHeader, "topo w");
+    EXPECT_EQ(doc.spacing, "5");
+    EXPECT_EQ(doc.cableSet[2].elev, 95);
+    // Switching type 0 with a pole row: only the pole source (x = 10) would stay
+    // non-cable, but it is also a receiver elsewhere, so none does.
+    EXPECT_EQ(doc.electrodeCount, 5);
+    EXPECT_EQ(doc.cableSet[0].ind, 0);
+    EXPECT_NE(doc.measurements[0][col::K], NoValue) << "rows are placed";
+    EXPECT_NEAR(doc.measurements[0][col::AppRes], 2.5 * 2 * M_PI * 5, 1e-9);
+}
+
+TEST(ColumnText, RemoteSourcesGetInterpolatedNumbers)
+{
+    std::ostringstream text;
+    text << "c1 c2 p1 p2 res\n";
+    for (int i = 0; i + 1 < 48; ++i) {
+        text << "-100 * " << i * 2 << " " << (i + 1) * 2 << " 1\n";
+        text << "300 * " << i * 2 << " " << (i + 1) * 2 << " 1\n";
+    }
+    ColumnTextContext ctx;
+    ctx.switchingType = 0;
+    Document doc = parseColumnText(text.str(), ctx);
+    EXPECT_EQ(doc.electrodeCount, 48);
+    EXPECT_EQ(doc.nonCableSourcesPerSide, 1);
+    ASSERT_EQ(doc.cableSet.size(), 50u);
+    EXPECT_EQ(doc.cableSet[0].x, -100);
+    EXPECT_EQ(doc.cableSet[0].ext, 1);
+    EXPECT_EQ(doc.cableSet[0].ind, -50) << "x = -100 on the line ind = x / 2";
+    EXPECT_EQ(doc.cableSet[1].ind, 0);
+    EXPECT_EQ(doc.cableSet[48].ind, 47);
+    EXPECT_EQ(doc.cableSet[49].ind, 150);
+}
+
+TEST(ColumnText, ProfilesAndTemporaryProtocol)
+{
+    const char* text = "c1 c2 p1 p2 pr\n0 5 10 15 10\n0 5 10 15 20\n5 10 15 20 10.000001\n";
+    Document doc = parseColumnText(text, ColumnTextContext{});
+    ASSERT_EQ(doc.profiles.size(), 2u);
+    EXPECT_EQ(doc.measurements[0][col::Profile], 0);
+    EXPECT_EQ(doc.measurements[1][col::Profile], 1);
+    EXPECT_EQ(doc.measurements[2][col::Profile], 0);
+    EXPECT_EQ(doc.profiles[0].electrodes, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(doc.measurements[0][col::Selected], 1) << "a pure protocol row is selected";
+
+    ColumnTextContext ctx;
+    ctx.spacing = "5";
+    Document temp = parseColumnText("c1 c2 p1 p2\n0 * 5 10\n", ctx, true);
+    ASSERT_EQ(temp.cableSet.size(), 3u);
+    EXPECT_EQ(temp.cableSet[1].ind, 1);
+    EXPECT_EQ(temp.cableSet[2].ind, 2);
+    EXPECT_EQ(temp.spacing, "5");
+}
+
+TEST(ColumnText, IpWindowsAndDegenerateFiles)
+{
+    Document ip = parseColumnText("c1 c2 p1 p2 eta ipi1 ipi2\n0 15 5 10 4 3 5\n", ColumnTextContext{});
+    ASSERT_EQ(ip.ipWindows.size(), 2u);
+    EXPECT_NEAR(ip.ipWindows[1].centre, 0.25, 1e-12);
+    EXPECT_EQ(ip.measurements[0][col::ipWindow(1)], 3);
+    EXPECT_EQ(ip.measurements[0][col::ipWindow(2)], 5);
+    EXPECT_NE(ip.measurements[0][col::Chargeability], 4) << "replaced by the window mean";
+
+    Document none = parseColumnText("a b c\n1 2 3\n", ColumnTextContext{});
+    EXPECT_TRUE(none.cableSet.empty());
+    ASSERT_EQ(none.measurements.size(), 1u);
+    EXPECT_EQ(none.measurements[0][col::A], -1);
+    EXPECT_TRUE(parseColumnText("", ColumnTextContext{}).measurements.empty());
+}
+
+TEST(ColumnText, LoadedRowsAreSortedIntoProtocolOrderAndFlaggedByTheErrorCriteria)
+{
+    ColumnTextContext ctx;
+    ctx.criteria.rhoMax = 1000; // the "Errors" bound of the caller, not the default
+    Document doc = parseColumnText("c1 c2 p1 p2 ro_a\n10 15 0 5 50\n0 5 15 10 2000\n0 5 10 15 50\n", ctx);
+    ASSERT_EQ(doc.measurements.size(), 3u);
+    auto x = [&](const MeasurementRow& r, int c) { return doc.cableSet[static_cast<size_t>(r.electrode(c))].x; };
+    // A first, then the receiver midpoint; equal rows keep their order.
+    EXPECT_EQ(x(doc.measurements[0], col::A), 0.0);
+    EXPECT_EQ(x(doc.measurements[0], col::M), 10.0);
+    EXPECT_EQ(doc.measurements[0][col::Rejected], 1.0); // 2000 ohm m is above the bound
+    EXPECT_EQ(doc.measurements[1][col::Rejected], 0.0);
+    EXPECT_EQ(x(doc.measurements[2], col::A), 10.0);
+    EXPECT_LT(doc.measurements[2][col::M], doc.measurements[2][col::N]);
+    EXPECT_DOUBLE_EQ(doc.measurements[2][col::AppRes], 50.0);
+}

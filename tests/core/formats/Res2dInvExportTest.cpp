@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/formats/Res2dInv.h"
+
+#include "core/formats/Res2dInv.h"
+#include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
+#include "../../support/DocumentFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <tuple>
+
+using namespace tesk;
+using tesk::test::lineDocument;
+using tesk::test::row;
+
+TEST(Res2dInvExport, PlannedProtocolDeclaresNoData)
+{
+    Document doc = lineDocument(4);
+    doc.spacing = "2,5";
+    doc.measurements = {row(0, 1, 2, 3)};
+    doc.measurements[0][col::SyntheticUI] = 0.1;
+    EXPECT_EQ(res2dInvExport(doc), "Imported from TeskProtocol\r\n2,5\r\n11\r\n15\r\n"
+                                   "Type of measurement (0=app. resistivity,1=resistance)\r\n1\r\n0\r\n1\r\n0\r\n"
+                                   "0\r\n0\r\n0\r\n0\r\n0\r\n");
+}
+
+TEST(Res2dInvExport, DataLines)
+{
+    Document doc = lineDocument(5, 1.5);
+    doc.cableSet[3].elev = -2.25;
+    doc.measurements = {row(0, 1, 2, 3), row(-1, 0, 3, 4), row(-1, 1, -1, 2), row(0, 1, 2, 3), row(1, 2, 3, 4)};
+    const double ui[] = {12.5, 0.0123, 3.0, NoValue, 7.0};
+    const double eta[] = {12.5, 12.34, NoValue, 5.0, 0.0};
+    for (size_t i = 0; i < 5; ++i) {
+        doc.measurements[i][col::ObservedUI] = ui[i];
+        doc.measurements[i][col::Chargeability] = eta[i];
+    }
+    std::vector<std::string_view> lines = splitLines(res2dInvExport(doc));
+    ASSERT_EQ(lines.size(), 8u + 4u + 4u + 5u);
+    EXPECT_EQ(lines[6], "4") << "rows with observed U/I";
+    EXPECT_EQ(lines[8], "1");
+    EXPECT_EQ(lines[9], "Chargeability");
+    EXPECT_EQ(lines[10], "mV/V");
+    EXPECT_EQ(lines[11], "0.0,1.0");
+    EXPECT_EQ(lines[12], "4 0 0  1.500 0  3 0  4.500 -2.250  12.500 125");
+    EXPECT_EQ(lines[13], "3 0 0  4.500 -2.250  6 0  0.0123 123.400") << "pole source: three electrodes";
+    EXPECT_EQ(lines[14], "2 1.500 0  3 0  3") << "no chargeability on the row: no field";
+    EXPECT_EQ(lines[15], "4 1.500 0  3 0  4.500 -2.250  6 0  7 0") << "the row without U/I is skipped";
+    EXPECT_EQ(lines[16], "0");
+
+    for (MeasurementRow& r : doc.measurements)
+        r[col::Chargeability] = NoValue;
+    lines = splitLines(res2dInvExport(doc));
+    EXPECT_EQ(lines[8], "0");
+    EXPECT_EQ(lines[9], "4 0 0  1.500 0  3 0  4.500 -2.250  12.500");
+}
+
+// Real files read, written as a general array and read again keep their rows,
+// electrodes and values within the precision of the written numbers.
+TEST(Res2dInvExport, RealFilesRoundTrip)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TESK_REALDATA_DIR) / "res2dinv";
+    if (!fs::exists(dir))
+        GTEST_SKIP() << "real data folder absent: " << dir;
+    // Up to three decimals (more for values under 1) are written.
+    auto close = [](double a, double b) {
+        return (isNoValue(a) && isNoValue(b)) || std::fabs(a - b) <= 0.0051 * std::fabs(a) + 1e-9;
+    };
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        std::optional<Document> doc = ReadRes2dInvFile(entry.path().string(), ColumnTextContext{});
+        if (!doc)
+            continue;
+        ++files;
+        std::optional<Document> back = parseRes2dInv(res2dInvExport(*doc), ColumnTextContext{});
+        ASSERT_TRUE(back) << name;
+
+        using Key = std::tuple<double, double, double, double, double, double, double>;
+        auto keys = [](const Document& d) {
+            std::vector<Key> out;
+            for (const MeasurementRow& r : d.measurements) {
+                if (isNoValue(r[col::ObservedUI]))
+                    continue;
+                auto x = [&](int c) {
+                    int e = r.electrode(c);
+                    return e < 0 ? NoValue : std::round(d.cableSet[static_cast<size_t>(e)].x * 100) / 100;
+                };
+                out.emplace_back(x(col::A), x(col::B), x(col::M), x(col::N), r[col::ObservedUI], r[col::Chargeability],
+                                 0.0);
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::vector<Key> got = keys(*back), want = keys(*doc);
+        ASSERT_EQ(got.size(), want.size()) << name;
+        ASSERT_FALSE(got.empty()) << name;
+        int bad = 0;
+        for (size_t i = 0; i < got.size() && bad < 3; ++i) {
+            bool same = std::get<0>(got[i]) == std::get<0>(want[i]) && std::get<1>(got[i]) == std::get<1>(want[i]) &&
+                        std::get<2>(got[i]) == std::get<2>(want[i]) && std::get<3>(got[i]) == std::get<3>(want[i]) &&
+                        close(std::get<4>(want[i]), std::get<4>(got[i])) &&
+                        close(std::get<5>(want[i]), std::get<5>(got[i]));
+            if (!same) {
+                ++bad;
+                ADD_FAILURE() << name << " row " << i << ": U/I " << std::get<4>(want[i]) << " -> " << std::get<4>(got[i])
+                              << ", chargeability " << std::get<5>(want[i]) << " -> " << std::get<5>(got[i]);
+            }
+        }
+        // Each written position carries its electrode's elevation. (Reading back
+        // re-derives elevations by interpolation and the relief check, so they are
+        // compared as written.)
+        const std::string text = res2dInvExport(*doc);
+        std::vector<std::string_view> lines = splitLines(text);
+        const size_t first = lines[8] == "1" ? 12 : 9;
+        for (size_t i = first; i < first + got.size(); ++i) {
+            std::vector<double> v = SplitNumbers(lines[i]);
+            ASSERT_FALSE(v.empty()) << name;
+            const size_t n = static_cast<size_t>(v[0]);
+            ASSERT_GE(v.size(), 2 * n + 2) << name << ": " << lines[i];
+            for (size_t k = 0; k < n; ++k) {
+                const double x = v[1 + 2 * k], elev = v[2 + 2 * k];
+                auto at = std::find_if(doc->cableSet.begin(), doc->cableSet.end(),
+                                       [&](const elecrec& e) { return std::fabs(e.x - x) <= 0.0005; });
+                ASSERT_NE(at, doc->cableSet.end()) << name << " x " << x;
+                EXPECT_NEAR(elev, at->elev, 0.0005) << name << " x " << x;
+            }
+        }
+    }
+    EXPECT_GT(files, 0);
+}
