@@ -29,6 +29,24 @@ QString screenshotPath(const QStringList& args)
     return {};
 }
 
+// The arguments that name the file to open: the program name and the options
+// ("--edition X", "--screenshot FILE" and their "=" forms) left out.
+QStringList fileArguments(const QStringList& args)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--edition" || a == "--screenshot") {
+            ++i;
+            continue;
+        }
+        if (a.startsWith("--edition=") || a.startsWith("--screenshot="))
+            continue;
+        files << a;
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +73,7 @@ int main(int argc, char** argv)
         executable = QApplication::applicationFilePath();
     auto window = tesk::gui::startShell(edition, executable);
     window->show();
+    window->openStartFile(fileArguments(QApplication::arguments()));
 
     const QString shot = screenshotPath(QApplication::arguments());
     int shotResult = 0;

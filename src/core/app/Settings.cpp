@@ -61,7 +61,7 @@ const std::vector<std::string_view>& settingKeys()
     static const std::vector<std::string_view> kKeys{
         "lang",     "common2",  "common3",  "common4",  "common5",  "common6",   "common7",
         "common9",  "common10", "common11", "common12", "common13", "common14",  "common35",
-        "common36", "common37", "common141", "common142", "updateAddress",
+        "common36", "common37", "common141", "common142", "updateAddress", "editor", "inversionProgram",
     };
     return kKeys;
 }
@@ -98,6 +98,10 @@ void readSettings(Workbench& wb, const SettingValues& values)
     readInteger(values, "common142", s.arraySubtype, 0, 2);
     if (auto it = values.find("updateAddress"); it != values.end())
         s.updateAddress = std::string(trimmed(it->second));
+    if (auto it = values.find("editor"); it != values.end())
+        s.editor = std::string(trimmed(it->second));
+    if (auto it = values.find("inversionProgram"); it != values.end())
+        s.inversionProgram = std::string(trimmed(it->second));
 }
 
 std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench& wb)
@@ -121,6 +125,8 @@ std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench
         {"common141", std::to_string(s.arrayType)},
         {"common142", std::to_string(s.arraySubtype)},
         {"updateAddress", s.updateAddress},
+        {"editor", s.editor},
+        {"inversionProgram", s.inversionProgram},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "core/cableset/CableSet.h"
 
 #include "core/cableset/Profiles.h"
+#include "core/model/ChangeStep.h"
 #include "core/model/Classification.h"
 #include "core/model/Placement.h"
 #include "core/numeric/NoValue.h"
@@ -157,6 +158,41 @@ CableOutcome createCableSet(Document& doc)
     if (!doc.measurements.empty())
         redoGeometry(doc);
     return out;
+}
+
+int automaticCableSize(const Document& doc)
+{
+    return std::clamp(doc.electrodeCount, 4, 256) + 2 * std::clamp(doc.nonCableSourcesPerSide, 0, 10);
+}
+
+namespace {
+
+bool beyondCable(const MeasurementRow& r, int electrodes)
+{
+    for (int c : {col::A, col::B, col::M, col::N}) {
+        const int e = r.electrode(c);
+        if (e >= electrodes || e == -2)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int rowsBeyondCable(const Document& doc, int electrodes)
+{
+    return static_cast<int>(std::count_if(doc.measurements.begin(), doc.measurements.end(),
+                                          [electrodes](const MeasurementRow& r) { return beyondCable(r, electrodes); }));
+}
+
+int removeRowsBeyondCable(Document& doc, int electrodes)
+{
+    const auto before = doc.measurements.size();
+    std::erase_if(doc.measurements, [electrodes](const MeasurementRow& r) { return beyondCable(r, electrodes); });
+    const int removed = static_cast<int>(before - doc.measurements.size());
+    if (removed > 0)
+        markChanged(doc);
+    return removed;
 }
 
 void enterSpacing(Document& doc) { doc.savedSpacing = ParseNumber(doc.spacing, true, 500.0, 0.1); }

@@ -50,6 +50,15 @@ struct CableOutcome {
 /// Does nothing while measured data are present (message CloseProject). Rows are kept.
 CableOutcome createCableSet(Document& doc);
 
+/// Number of electrodes "Create automatically" lays out: the cable electrodes
+/// (4 ... 256) and the non-cable sources (0 ... 10) on each side.
+int automaticCableSize(const Document& doc);
+/// Rows that name an electrode at position `electrodes` or beyond, which a
+/// cable set of that many electrodes no longer has.
+int rowsBeyondCable(const Document& doc, int electrodes);
+/// Removes those rows; returns how many went.
+int removeRowsBeyondCable(Document& doc, int electrodes);
+
 /// The spacing field is entered: savedSpacing := spacing text read in 0.1 ... 500.
 void enterSpacing(Document& doc);
 /// The Return key in the spacing field with the given text. A valid spacing (0.1 ...

@@ -16,11 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <numeric>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tesk {
 
@@ -89,124 +92,209 @@ double interpolateExtended(const std::vector<double>& xs, const std::vector<doub
 
 namespace {
 
-using RawRow = std::array<double, rawcol::Count>;
+constexpr int kElectrodeX[4] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
 
-struct Position {
-    double x, y, z;
-    bool operator<(const Position& o) const { return std::tie(x, y, z) < std::tie(o.x, o.y, o.z); }
-};
-
-// Interpolation between the topography points, the end values held beyond them.
-double interpolateHeld(const std::vector<double>& xs, const std::vector<double>& ys, double x)
+// Case-insensitive (1251) search of an ASCII lower-case word, without a copy.
+bool containsLower(std::string_view line, std::string_view word)
 {
-    if (x <= xs.front())
-        return ys.front();
-    if (x >= xs.back())
-        return ys.back();
-    return interpolateExtended(xs, ys, x);
+    if (line.size() < word.size())
+        return false;
+    for (size_t i = 0; i + word.size() <= line.size(); ++i) {
+        size_t k = 0;
+        while (k < word.size() && lower1251(line[i + k]) == word[k])
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
 }
 
-constexpr int kElectrodeX[4] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
+// A polyline through (xs, ys); look-ups bisect when xs ascend, as the linear
+// scan they replace finds the same segment there.
+class Polyline {
+public:
+    Polyline(const std::vector<double>& xs, const std::vector<double>& ys)
+        : m_xs(xs), m_ys(ys), m_ascending(std::is_sorted(xs.begin(), xs.end()))
+    {
+    }
+    // interpolateExtended(xs, ys, x).
+    double extended(double x) const
+    {
+        if (m_xs.size() < 2)
+            return interpolateExtended(m_xs, m_ys, x);
+        size_t i = 1;
+        if (m_ascending)
+            i = static_cast<size_t>(std::lower_bound(m_xs.begin() + 1, m_xs.end() - 1, x) - m_xs.begin());
+        else
+            while (i + 1 < m_xs.size() && x > m_xs[i])
+                ++i;
+        double dx = m_xs[i] - m_xs[i - 1];
+        if (dx == 0)
+            return m_ys[i];
+        return m_ys[i - 1] + (m_ys[i] - m_ys[i - 1]) * (x - m_xs[i - 1]) / dx;
+    }
+    // The end values held beyond the first and last points.
+    double held(double x) const
+    {
+        if (x <= m_xs.front())
+            return m_ys.front();
+        if (x >= m_xs.back())
+            return m_ys.back();
+        return extended(x);
+    }
+
+private:
+    const std::vector<double>& m_xs;
+    const std::vector<double>& m_ys;
+    bool m_ascending;
+};
+
+// The topography block after its "topo" line: points of exactly two numbers up to a "model" line.
+void readTopography(TextLines& lines, std::string_view topoLine, RawColumnText& raw)
+{
+    if (containsLower(topoLine, "w"))
+        raw.waterHeader = std::string(topoLine);
+    if (topoLine.find('#') != std::string_view::npos && !lines.atEnd())
+        raw.topoSubHeader = std::string(lines.next());
+    while (!lines.atEnd()) {
+        std::string_view point = lines.next();
+        if (containsLower(point, "model"))
+            break;
+        double v[3];
+        if (SplitNumbersInto(point, v, 3) == 2) {
+            raw.topoX.push_back(v[0]);
+            raw.topoZ.push_back(v[1]);
+        }
+    }
+}
 
 } // namespace
 
-Document parseColumnText(std::string_view text, const ColumnTextContext& context, bool temporaryProtocol)
+RawRows::RawRows(const ColumnMap& map)
 {
-    Document doc;
-    doc.switchingType = context.switchingType;
-    doc.surveyType = context.surveyType;
-    doc.defaultCurrentIndex = context.defaultCurrentIndex;
-    doc.spacing = context.spacing;
-    doc.ipWindows = context.ipWindows;
-    doc.currentsTable = context.currentsTable;
-    doc.frequencyTable = context.frequencyTable;
-    doc.defaultFrequencyIndex = context.defaultFrequencyIndex;
-    doc.topoHeader.clear();
-    doc.topoSubHeader = "n";
+    m_slot.fill(-1);
+    for (size_t c = 0; c < m_slot.size(); ++c)
+        if (map.fieldOf[c] >= 0)
+            m_slot[c] = m_width++;
+    for (int x : kElectrodeX)
+        if (map.fieldOf[static_cast<size_t>(x)] >= 0)
+            for (int c : {x + 1, x + 2})
+                if (m_slot[static_cast<size_t>(c)] < 0)
+                    m_slot[static_cast<size_t>(c)] = m_width++;
+}
 
-    std::vector<std::string_view> lines = splitLines(text);
-    if (lines.empty())
-        return doc;
-    const ColumnMap map = mapColumnHeader(lower1251(lines[0]));
-    if (doc.ipWindows.empty())
-        for (int k = 1; k <= 21; ++k)
-            if (map.fieldOf[static_cast<size_t>(16 + k)] >= 0)
-                doc.ipWindows.push_back({0.1, 0.1 * k + 0.05});
+void RawRows::addRow()
+{
+    m_values.resize(m_values.size() + static_cast<size_t>(m_width), NoValue);
+    ++m_count;
+}
 
-    std::vector<RawRow> raw;
-    std::vector<double> topoX, topoZ;
-    size_t i = 1;
-    for (; i < lines.size(); ++i) {
-        std::string line = lower1251(lines[i]);
-        if (line.find("model") != std::string::npos)
+void RawRows::completeCoordinates()
+{
+    for (int x : kElectrodeX)
+        if (hasValue(at(m_count - 1, x)))
+            for (int c : {x + 1, x + 2})
+                if (isNoValue(at(m_count - 1, c)))
+                    set(c, 0);
+}
+
+RawColumnText readRawColumnText(std::string_view text)
+{
+    TextLines lines(text);
+    RawColumnText raw(mapColumnHeader(lower1251(lines.next())));
+    // Raw columns of each field, so a line is read word by word.
+    std::vector<std::pair<int, int>> columnsOfField;
+    for (int c = 0; c < rawcol::Count; ++c)
+        if (raw.map.fieldOf[static_cast<size_t>(c)] >= 0)
+            columnsOfField.push_back({raw.map.fieldOf[static_cast<size_t>(c)], c});
+    std::sort(columnsOfField.begin(), columnsOfField.end());
+    raw.rows.reserve(text.size() / 48);
+    std::vector<std::string_view> words;
+    while (!lines.atEnd()) {
+        std::string_view line = lines.next();
+        if (containsLower(line, "model"))
             break;
-        if (line.find("topo") != std::string::npos) {
-            if (line.find('w') != std::string::npos) {
-                doc.surveyType = 3;
-                doc.topoHeader = std::string(lines[i]);
-            }
-            if (line.find('#') != std::string::npos && i + 1 < lines.size())
-                doc.topoSubHeader = std::string(lines[++i]);
-            for (++i; i < lines.size(); ++i) {
-                std::string point = lower1251(lines[i]);
-                if (point.find("model") != std::string::npos)
-                    break;
-                std::vector<double> v = SplitNumbers(point);
-                if (v.size() == 2) {
-                    topoX.push_back(v[0]);
-                    topoZ.push_back(v[1]);
-                }
-            }
+        if (containsLower(line, "topo")) {
+            readTopography(lines, line, raw);
             break;
         }
-        std::vector<std::string> fields = SplitWords(line);
-        if (static_cast<int>(fields.size()) < map.mapped || fields.empty())
+        words.clear();
+        ForEachWord(line, [&](std::string_view w) { words.push_back(w); });
+        if (static_cast<int>(words.size()) < raw.map.mapped || words.empty())
             continue;
-        RawRow r;
-        r.fill(NoValue);
-        for (size_t c = 0; c < r.size(); ++c) {
-            int f = map.fieldOf[c];
-            if (f >= 0 && static_cast<size_t>(f) < fields.size())
-                r[c] = ParseNumber(fields[static_cast<size_t>(f)]);
-        }
-        for (int x : kElectrodeX)
-            if (hasValue(r[static_cast<size_t>(x)]))
-                for (int c : {x + 1, x + 2})
-                    if (isNoValue(r[static_cast<size_t>(c)]))
-                        r[static_cast<size_t>(c)] = 0;
-        raw.push_back(r);
+        raw.rows.addRow();
+        for (auto [field, c] : columnsOfField)
+            if (static_cast<size_t>(field) < words.size())
+                raw.rows.set(c, ParseNumber(words[static_cast<size_t>(field)]));
+        raw.rows.completeCoordinates();
     }
+    return raw;
+}
 
-    // Electrodes: one per distinct exact position, sorted by z, then y, then x.
-    std::map<std::tuple<double, double, double>, int> seen;
-    std::vector<Position> positions;
-    for (const RawRow& r : raw)
-        for (int x : kElectrodeX) {
-            if (isNoValue(r[static_cast<size_t>(x)]))
+namespace {
+
+struct PositionHash {
+    size_t operator()(const std::array<double, 3>& p) const
+    {
+        size_t h = 0;
+        for (double v : p)
+            h = (h ^ std::hash<double>{}(v + 0.0)) * 0x9E3779B97F4A7C15ull; // + 0.0: -0 hashes as 0
+        return h;
+    }
+};
+
+} // namespace
+
+RawElectrodes electrodesFromRawRows(const RawRows& rows)
+{
+    RawElectrodes out;
+    out.ofRow.resize(rows.size());
+    std::unordered_map<std::array<double, 3>, int, PositionHash> seen;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int k = 0; k < 4; ++k) {
+            const int x = kElectrodeX[k];
+            int& id = out.ofRow[r][static_cast<size_t>(k)];
+            id = -1;
+            if (isNoValue(rows.at(r, x)))
                 continue;
-            Position p{r[static_cast<size_t>(x)], r[static_cast<size_t>(x) + 1], r[static_cast<size_t>(x) + 2]};
-            if (seen.emplace(std::make_tuple(p.x, p.y, p.z), 0).second)
-                positions.push_back(p);
+            const std::array<double, 3> p{rows.at(r, x), rows.at(r, x + 1), rows.at(r, x + 2)};
+            auto [it, added] = seen.emplace(p, static_cast<int>(out.positions.size()));
+            if (added)
+                out.positions.push_back(p);
+            id = it->second;
         }
-    std::stable_sort(positions.begin(), positions.end(), [](const Position& a, const Position& b) {
-        return std::tie(a.z, a.y, a.x) < std::tie(b.z, b.y, b.x);
+    // Sorted by z, then y, then x; first-seen order among equals.
+    std::vector<int> order(out.positions.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto &p = out.positions[static_cast<size_t>(a)], &q = out.positions[static_cast<size_t>(b)];
+        return std::tie(p[2], p[1], p[0]) < std::tie(q[2], q[1], q[0]);
     });
-    for (size_t e = 0; e < positions.size(); ++e) {
-        seen[std::make_tuple(positions[e].x, positions[e].y, positions[e].z)] = static_cast<int>(e);
+    std::vector<int> rank(order.size());
+    std::vector<std::array<double, 3>> sorted(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        sorted[i] = out.positions[static_cast<size_t>(order[i])];
+    }
+    out.positions = std::move(sorted);
+    for (auto& ids : out.ofRow)
+        for (int& id : ids)
+            if (id >= 0)
+                id = rank[static_cast<size_t>(id)];
+    return out;
+}
+
+void cableSetFromElectrodes(Document& doc, const RawElectrodes& electrodes, bool temporaryProtocol)
+{
+    for (const auto& p : electrodes.positions) {
         elecrec el;
-        el.x = el.xHoriz = positions[e].x;
-        el.y = positions[e].y;
-        el.z = positions[e].z;
+        el.x = el.xHoriz = p[0];
+        el.y = p[1];
+        el.z = p[2];
         el.zImage = -el.z;
         el.onProfile = 1;
         doc.cableSet.push_back(el);
     }
-    auto electrodeAt = [&](const RawRow& r, int x) {
-        if (isNoValue(r[static_cast<size_t>(x)]))
-            return -1;
-        return seen[std::make_tuple(r[static_cast<size_t>(x)], r[static_cast<size_t>(x) + 1], r[static_cast<size_t>(x) + 2])];
-    };
-
     // Spacing from the steps between neighbours in sorted order.
     std::vector<double> steps;
     for (size_t e = 1; e < doc.cableSet.size(); ++e)
@@ -217,27 +305,27 @@ Document parseColumnText(std::string_view text, const ColumnTextContext& context
         doc.spacing = CompactNumber(std::round(step * 10) / 10, 0, true);
 
     // Non-cable flags: only single (pole) current electrodes stay non-cable.
-    bool poleSources = std::any_of(raw.begin(), raw.end(), [](const RawRow& r) {
-        return isNoValue(r[rawcol::C1x]) || isNoValue(r[rawcol::C2x]);
-    });
+    const auto& rows = electrodes.ofRow;
+    bool poleSources = std::any_of(rows.begin(), rows.end(), [](const auto& e) { return e[0] < 0 || e[1] < 0; });
     std::uint8_t startExt = ((doc.switchingType == 0 || doc.switchingType == 2) && poleSources) ? 1 : 0;
     for (elecrec& e : doc.cableSet)
         e.ext = startExt;
-    for (const RawRow& r : raw) {
-        for (int x : {rawcol::P1x, rawcol::P2x})
-            if (int e = electrodeAt(r, x); e >= 0)
-                doc.cableSet[static_cast<size_t>(e)].ext = 0;
-        int c1 = electrodeAt(r, rawcol::C1x), c2 = electrodeAt(r, rawcol::C2x);
-        if (c1 >= 0 && c2 >= 0)
-            doc.cableSet[static_cast<size_t>(c1)].ext = doc.cableSet[static_cast<size_t>(c2)].ext = 0;
+    for (const auto& e : rows) {
+        for (int p : {e[2], e[3]})
+            if (p >= 0)
+                doc.cableSet[static_cast<size_t>(p)].ext = 0;
+        if (e[0] >= 0 && e[1] >= 0)
+            doc.cableSet[static_cast<size_t>(e[0])].ext = doc.cableSet[static_cast<size_t>(e[1])].ext = 0;
     }
     int extCount = 0;
     for (const elecrec& e : doc.cableSet)
         extCount += e.ext;
     doc.electrodeCount = static_cast<int>(doc.cableSet.size()) - extCount;
     doc.nonCableSourcesPerSide = extCount / 2;
+}
 
-    // Electrode numbers.
+void numberElectrodes(Document& doc, const RawColumnText& raw, bool temporaryProtocol)
+{
     if (temporaryProtocol) {
         double s = ParseNumber(doc.spacing);
         for (elecrec& e : doc.cableSet)
@@ -251,77 +339,141 @@ Document parseColumnText(std::string_view text, const ColumnTextContext& context
                 cableX.push_back(e.x);
                 cableInd.push_back(e.ind);
             }
+        const Polyline cable(cableX, cableInd);
         for (elecrec& e : doc.cableSet)
             if (e.ext) {
                 e.ind = next++;
                 if (cableX.size() >= 2)
-                    e.ind = interpolateExtended(cableX, cableInd, e.x);
+                    e.ind = cable.extended(e.x);
             }
     }
-
-    if (topoX.size() >= 2)
+    if (raw.topoX.size() >= 2) {
+        const Polyline relief(raw.topoX, raw.topoZ);
         for (elecrec& e : doc.cableSet)
-            e.elev = interpolateHeld(topoX, topoZ, e.x);
-    landReliefCheck(doc);
-
-    // Rows.
-    for (const RawRow& r : raw) {
-        MeasurementRow m;
-        m[col::A] = electrodeAt(r, rawcol::C1x);
-        m[col::B] = electrodeAt(r, rawcol::C2x);
-        m[col::M] = electrodeAt(r, rawcol::P1x);
-        m[col::N] = electrodeAt(r, rawcol::P2x);
-        m[col::Current] = doc.defaultCurrentIndex;
-        m[col::AppRes] = r[rawcol::RoA];
-        m[col::ObservedUI] = r[rawcol::Res];
-        m[col::Weight] = r[rawcol::Weight];
-        m[col::Chargeability] = r[rawcol::Eta];
-        m[col::SP] = r[rawcol::Sp];
-        m[col::MeasuredCurrent] = r[rawcol::Current];
-        m[col::Profile] = hasValue(r[rawcol::Profile]) ? r[rawcol::Profile] : 0;
-        m[col::Selected] = (isNoValue(r[rawcol::Res]) && isNoValue(r[rawcol::RoA])) ? 1 : 0;
-        int packed = col::IpFirst;
-        for (int k = 1; k <= 16; ++k)
-            if (map.fieldOf[static_cast<size_t>(16 + k)] >= 0)
-                m[packed++] = r[static_cast<size_t>(16 + k)];
-        if (m[col::B] == -1)
-            std::swap(m[col::A], m[col::B]);
-        if (m[col::N] == -1)
-            std::swap(m[col::M], m[col::N]);
-        doc.measurements.push_back(m);
+            e.elev = relief.held(e.x);
     }
+    landReliefCheck(doc);
+}
 
-    // Profiles: distinct numbers, ascending, renumbered 0, 1, ...
+namespace {
+
+// Electrodes A, B, M, N of a raw row's C1, C2, P1, P2: a lone electrode of a pair comes second.
+std::array<int, 4> rowElectrodes(const std::array<int, 4>& c)
+{
+    std::array<int, 4> e = c;
+    if (e[1] == -1)
+        std::swap(e[0], e[1]);
+    if (e[3] == -1)
+        std::swap(e[2], e[3]);
+    return e;
+}
+
+// Stable sort of order within each run of neighbours that sameRun joins.
+template <typename Same, typename Key> void sortRuns(std::vector<size_t>& order, Same sameRun, Key key)
+{
+    size_t b = 0;
+    while (b < order.size()) {
+        size_t e = b + 1;
+        while (e < order.size() && sameRun(order[e - 1], order[e]))
+            ++e;
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(b), order.begin() + static_cast<std::ptrdiff_t>(e),
+                         [&](size_t x, size_t y) { return key(x) < key(y); });
+        b = e;
+    }
+}
+
+// The order the protocol sort's first stages give (A within runs of rows with
+// A, then B within equal A), on the pairs it normalises; rows built in it are
+// left in place by those stages instead of being moved.
+std::vector<size_t> sourceOrder(const std::vector<std::array<int, 4>>& electrodes)
+{
+    std::vector<size_t> order(electrodes.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    auto a = [&](size_t r) { return std::min(electrodes[r][0], electrodes[r][1]); };
+    auto b = [&](size_t r) { return std::max(electrodes[r][0], electrodes[r][1]); };
+    sortRuns(order, [&](size_t x, size_t y) { return a(x) != -1 && a(y) != -1; }, a);
+    sortRuns(order, [&](size_t x, size_t y) { return a(x) == a(y) && b(x) != -1 && b(y) != -1; }, b);
+    return order;
+}
+
+// Profile of each raw row: distinct numbers ascending, renumbered 0, 1, ...;
+// each profile lists its electrodes in order of first use.
+std::vector<int> profilesOfRows(Document& doc, const RawColumnText& raw, const std::vector<std::array<int, 4>>& electrodes)
+{
+    auto numberOf = [&](size_t r) {
+        const double p = raw.rows.at(r, rawcol::Profile);
+        return hasValue(p) ? p : 0.0;
+    };
     std::vector<double> numbers;
     {
         AbsLookup lookup(numbers, 0.00001);
-        for (const MeasurementRow& m : doc.measurements)
-            lookup.findOrAdd(m[col::Profile]);
+        for (size_t r = 0; r < raw.rows.size(); ++r)
+            lookup.findOrAdd(numberOf(r));
     }
     std::vector<double> sorted = numbers;
     std::stable_sort(sorted.begin(), sorted.end());
     doc.profiles.assign(sorted.size(), apr{});
-    std::vector<std::vector<char>> used(sorted.size(), std::vector<char>(doc.cableSet.size(), 0));
     // Every row's number lies within the tolerance of some listed number, so this
     // look-up only finds, never adds.
     AbsLookup sortedLookup(sorted, 0.00001);
-    for (MeasurementRow& m : doc.measurements) {
-        int p = sortedLookup.findOrAdd(m[col::Profile]);
-        if (static_cast<size_t>(p) >= doc.profiles.size()) {
+    std::vector<int> profileOf(raw.rows.size());
+    std::unordered_set<std::uint64_t> used;
+    std::vector<int> lastProfile(doc.cableSet.size(), -1); // spares the set most look-ups
+    for (size_t r = 0; r < raw.rows.size(); ++r) {
+        const int p = sortedLookup.findOrAdd(numberOf(r));
+        if (static_cast<size_t>(p) >= doc.profiles.size())
             doc.profiles.resize(static_cast<size_t>(p) + 1);
-            used.resize(doc.profiles.size(), std::vector<char>(doc.cableSet.size(), 0));
-        }
-        m[col::Profile] = p;
-        for (int c : {col::A, col::B, col::M, col::N}) {
-            int e = m.electrode(c);
-            if (e >= 0 && !used[static_cast<size_t>(p)][static_cast<size_t>(e)]) {
-                used[static_cast<size_t>(p)][static_cast<size_t>(e)] = 1;
+        profileOf[r] = p;
+        for (int e : electrodes[r]) {
+            if (e < 0 || lastProfile[static_cast<size_t>(e)] == p)
+                continue;
+            lastProfile[static_cast<size_t>(e)] = p;
+            if (used.insert(static_cast<std::uint64_t>(p) << 32 | static_cast<std::uint32_t>(e)).second)
                 doc.profiles[static_cast<size_t>(p)].electrodes.push_back(e);
-            }
         }
     }
-    recomputeProfiles(doc);
+    return profileOf;
+}
 
+} // namespace
+
+void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes)
+{
+    const RawRows& rows = raw.rows;
+    std::vector<std::array<int, 4>> abmn(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        abmn[r] = rowElectrodes(electrodes.ofRow[r]);
+    const std::vector<int> profileOf = profilesOfRows(doc, raw, abmn);
+    std::vector<int> windows;
+    for (int k = 1; k <= 16; ++k)
+        if (raw.map.fieldOf[static_cast<size_t>(16 + k)] >= 0)
+            windows.push_back(16 + k);
+
+    doc.measurements.reserve(doc.measurements.size() + rows.size());
+    for (size_t r : sourceOrder(abmn)) {
+        MeasurementRow& m = doc.measurements.emplace_back();
+        m[col::A] = abmn[r][0];
+        m[col::B] = abmn[r][1];
+        m[col::M] = abmn[r][2];
+        m[col::N] = abmn[r][3];
+        m[col::Current] = doc.defaultCurrentIndex;
+        m[col::AppRes] = rows.at(r, rawcol::RoA);
+        m[col::ObservedUI] = rows.at(r, rawcol::Res);
+        m[col::Weight] = rows.at(r, rawcol::Weight);
+        m[col::Chargeability] = rows.at(r, rawcol::Eta);
+        m[col::SP] = rows.at(r, rawcol::Sp);
+        m[col::MeasuredCurrent] = rows.at(r, rawcol::Current);
+        m[col::Profile] = profileOf[r];
+        m[col::Selected] = (isNoValue(m[col::ObservedUI]) && isNoValue(m[col::AppRes])) ? 1 : 0;
+        int packed = col::IpFirst;
+        for (int c : windows)
+            m[packed++] = rows.at(r, c);
+    }
+    recomputeProfiles(doc);
+}
+
+void finishColumnTextRows(Document& doc, const ErrorCriteria& criteria)
+{
     for (MeasurementRow& m : doc.measurements)
         if (!doc.ipWindows.empty() && hasValue(m[col::Chargeability]))
             m[col::Chargeability] = WindowChargeability(doc, m);
@@ -329,13 +481,61 @@ Document parseColumnText(std::string_view text, const ColumnTextContext& context
         PlaceMeasurement(doc, r);
         MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
         m[col::Family] = ClassifyArrayFamily(doc, m);
-        GetNewIzmer(doc, r, context.criteria);
+        GetNewIzmer(doc, r, criteria);
     }
     SortProtocol(doc.measurements, doc.cableSet);
     for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r)
         PlaceMeasurement(doc, r);
     classifyMeasurements(doc);
+}
+
+namespace {
+
+// A document with the settings a load keeps, before any data.
+Document settingsOnly(const ColumnTextContext& context)
+{
+    Document doc;
+    doc.switchingType = context.switchingType;
+    doc.surveyType = context.surveyType;
+    doc.defaultCurrentIndex = context.defaultCurrentIndex;
+    doc.spacing = context.spacing;
+    doc.ipWindows = context.ipWindows;
+    doc.currentsTable = context.currentsTable;
+    doc.frequencyTable = context.frequencyTable;
+    doc.defaultFrequencyIndex = context.defaultFrequencyIndex;
+    doc.topoHeader.clear();
+    doc.topoSubHeader = "n";
     return doc;
+}
+
+} // namespace
+
+Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextContext& context, bool temporaryProtocol)
+{
+    Document doc = settingsOnly(context);
+    doc.topoSubHeader = raw.topoSubHeader;
+    if (!raw.waterHeader.empty()) {
+        doc.surveyType = 3;
+        doc.topoHeader = raw.waterHeader;
+    }
+    if (doc.ipWindows.empty())
+        for (int k = 1; k <= 21; ++k)
+            if (raw.map.fieldOf[static_cast<size_t>(16 + k)] >= 0)
+                doc.ipWindows.push_back({0.1, 0.1 * k + 0.05});
+
+    const RawElectrodes electrodes = electrodesFromRawRows(raw.rows);
+    cableSetFromElectrodes(doc, electrodes, temporaryProtocol);
+    numberElectrodes(doc, raw, temporaryProtocol);
+    rowsAndProfiles(doc, raw, electrodes);
+    finishColumnTextRows(doc, context.criteria);
+    return doc;
+}
+
+Document parseColumnText(std::string_view text, const ColumnTextContext& context, bool temporaryProtocol)
+{
+    if (text.empty())
+        return settingsOnly(context);
+    return documentFromRawColumnText(readRawColumnText(text), context, temporaryProtocol);
 }
 
 Document LoadColumnTextFile(const std::string& path, const ColumnTextContext& context, bool temporaryProtocol)
@@ -582,7 +782,8 @@ Format columnTextFormat()
         // The extension names the survey type before the reader runs.
         ColumnTextContext live = context.live;
         live.surveyType = surveyTypeOfExtension(extensionOf(context.path), live.surveyType);
-        return ReadResult{parseColumnText(fileTextToCp1251(bytes), live), {}};
+        std::string storage;
+        return ReadResult{parseColumnText(fileTextView(bytes, storage), live), {}};
     };
     f.targetPath = [](const Document& doc, const std::string& chosen) {
         return prepareColumnTextExport(chosen, doc.surveyType).path;

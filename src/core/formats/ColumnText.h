@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 #include "core/model/Document.h"
+#include "core/numeric/NoValue.h"
 #include "core/protocol/ErrorCriteria.h"
 
 #include <array>
@@ -44,6 +45,74 @@ struct ColumnTextContext {
     /// The settings a load keeps from the current document.
     static ColumnTextContext of(const Document& doc);
 };
+
+/// Values of the named raw columns of each data line, row after row. A row
+/// whose electrode has an x also holds its y and z (0 when unnamed or absent).
+class RawRows {
+public:
+    explicit RawRows(const ColumnMap& map);
+    size_t size() const { return m_count; }
+    /// Whether rows hold values of the raw column.
+    bool holds(int rawColumn) const { return m_slot[static_cast<size_t>(rawColumn)] >= 0; }
+    /// Value of a raw column of a row; NoValue when not held.
+    double at(size_t row, int rawColumn) const
+    {
+        const int s = m_slot[static_cast<size_t>(rawColumn)];
+        return s < 0 ? NoValue : m_values[row * static_cast<size_t>(m_width) + static_cast<size_t>(s)];
+    }
+    /// Appends a row of NoValue.
+    void addRow();
+    /// Sets a raw column of the last row (ignored when not held).
+    void set(int rawColumn, double value)
+    {
+        if (const int s = m_slot[static_cast<size_t>(rawColumn)]; s >= 0)
+            m_values[(m_count - 1) * static_cast<size_t>(m_width) + static_cast<size_t>(s)] = value;
+    }
+    /// Gives the electrodes of the last row that have an x a y and z of 0 where absent.
+    void completeCoordinates();
+    void reserve(size_t rows) { m_values.reserve(rows * static_cast<size_t>(m_width)); }
+
+private:
+    std::array<int, rawcol::Count> m_slot;
+    int m_width = 0;
+    size_t m_count = 0;
+    std::vector<double> m_values;
+};
+
+/// Column text read into values: the header's map, raw rows and the topography block.
+struct RawColumnText {
+    ColumnMap map;
+    RawRows rows;
+    std::vector<double> topoX, topoZ;
+    std::string waterHeader;        ///< the topography line when it names water ("w"), else empty
+    std::string topoSubHeader = "n"; ///< the line after a topography line with "#"
+    explicit RawColumnText(const ColumnMap& m) : map(m), rows(m) {}
+};
+
+/// Electrodes of raw rows: distinct exact positions (x, y, z) sorted by z, y
+/// then x, and the electrode of C1, C2, P1 and P2 of each row (-1 when absent).
+struct RawElectrodes {
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::array<int, 4>> ofRow;
+};
+
+/// Header map, raw rows and topography of column text (1251).
+RawColumnText readRawColumnText(std::string_view text);
+/// Electrodes from raw rows: one per distinct exact position.
+RawElectrodes electrodesFromRawRows(const RawRows& rows);
+/// Cable set of the electrodes: spacing from the median neighbour step (unless
+/// temporaryProtocol), non-cable flags of single current electrodes, counts.
+void cableSetFromElectrodes(Document& doc, const RawElectrodes& electrodes, bool temporaryProtocol);
+/// Electrode numbers (from x / spacing for temporary protocols) and elevations
+/// from the topography points, then the land relief check.
+void numberElectrodes(Document& doc, const RawColumnText& raw, bool temporaryProtocol);
+/// Measurement rows of the raw rows, built in the source order the protocol sort
+/// gives, and profiles: distinct numbers ascending, renumbered 0, 1, ...
+void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes);
+/// Chargeability from windows, placement, families, error flags, protocol sort and classification.
+void finishColumnTextRows(Document& doc, const ErrorCriteria& criteria);
+/// All phases: a new document from column text read into values.
+Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextContext& context, bool temporaryProtocol);
 
 /// Builds a new document from column text (1251): cable set, electrode numbers,
 /// elevations, rows, profiles, then chargeability, placement and classification.

@@ -50,6 +50,36 @@ std::string unescapeHeader(std::string_view word)
     return out;
 }
 
+namespace {
+
+bool isMeasuredColumn(int c)
+{
+    switch (c) {
+    case col::Voltage:
+    case col::ObservedUI:
+    case col::Chargeability:
+    case col::SP:
+    case col::SecondUI:
+    case col::SecondChargeability:
+    case col::MeasuredCurrent:
+        return true;
+    default:
+        return c >= col::IpFirst && c < col::IpFirst + col::IpWindowCount;
+    }
+}
+
+// The values of a row line, column by column; columns beyond the line keep NoValue.
+void readRowLine(std::string_view line, MeasurementRow& r)
+{
+    int c = 0;
+    ForEachWord(line, [&](std::string_view w) {
+        if (c < col::Count)
+            r[c++] = ParseNumber(w);
+    });
+}
+
+} // namespace
+
 std::string projectText(const Document& doc)
 {
     const std::string eol = "\r\n";
@@ -80,8 +110,16 @@ std::string projectText(const Document& doc)
         s += JoinIntegers(p.electrodes) + eol;
     }
     s += std::to_string(doc.measurements.size()) + eol;
-    for (const MeasurementRow& r : doc.measurements)
-        s += JoinNumbers(std::vector<double>(r.v.begin(), r.v.end()), 3, true) + eol;
+    s.reserve(s.size() + doc.measurements.size() * 400);
+    for (const MeasurementRow& r : doc.measurements) {
+        for (int c = 0; c < col::Count; ++c) {
+            if (c)
+                s += ' ';
+            // Measured values are written so they read back exactly; the rest as before.
+            s += isMeasuredColumn(c) ? ExactNumber(r[c], 3, true) : CompactNumber(r[c], 3, true);
+        }
+        s += eol;
+    }
     return s;
 }
 
@@ -242,9 +280,7 @@ Document parseProject(std::string_view text, const std::string& path)
     const size_t rows = in.count(1);
     doc.measurements.resize(rows);
     for (MeasurementRow& r : doc.measurements) {
-        std::vector<std::string> w = SplitWords(in.next());
-        for (size_t c = 0; c < w.size() && c < static_cast<size_t>(col::Count); ++c)
-            r[static_cast<int>(c)] = ParseNumber(w[c]);
+        readRowLine(in.next(), r);
         r[col::SecondUI] = NoValue;
         r[col::SecondChargeability] = NoValue;
     }
@@ -290,9 +326,7 @@ void addToProject(Document& doc, std::string_view text, double shift, const std:
     const size_t rows = in.count(1);
     for (size_t i = 0; i < rows; ++i) {
         MeasurementRow r;
-        std::vector<std::string> w = SplitWords(in.next());
-        for (size_t c = 0; c < w.size() && c < static_cast<size_t>(col::Count); ++c)
-            r[static_cast<int>(c)] = ParseNumber(w[c]);
+        readRowLine(in.next(), r);
         for (int c : {col::A, col::B, col::M, col::N}) {
             int e = r.electrode(c);
             // References outside the added file's cable cannot be mapped; they stay
@@ -415,7 +449,8 @@ Format projectFormat()
     f.extensions = {".qpx"};
     f.identify = looksLikeProject;
     f.read = [](std::string_view bytes, const ReadContext& context) {
-        return ReadResult{parseProject(fileTextToCp1251(bytes), context.path), {}};
+        std::string storage;
+        return ReadResult{parseProject(fileTextView(bytes, storage), context.path), {}};
     };
     f.targetPath = [](const Document&, const std::string& chosen) {
         return std::filesystem::path(chosen).replace_extension(".qpx").string();

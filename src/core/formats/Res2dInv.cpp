@@ -9,42 +9,29 @@
 #include "core/numeric/NumberText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <unordered_map>
 
 namespace tesk {
 
 namespace {
 
-enum class IpKind { None, FrequencyEffect, MetalFactor, Chargeability, Phase };
+using IpKind = Res2dInvHeader::Ip;
 
-class Lines {
-public:
-    explicit Lines(std::string_view text) : m_lines(splitLines(text)) {}
-    bool atEnd() const { return m_next >= m_lines.size(); }
-    std::string_view next() { return atEnd() ? std::string_view{} : m_lines[m_next++]; }
-    // The next line that is not blank; empty at the end of the file.
-    std::string_view nextNonEmpty()
-    {
-        while (!atEnd()) {
-            std::string_view l = m_lines[m_next++];
-            if (l.find_first_not_of(" \t") != std::string_view::npos)
-                return l;
-        }
-        return {};
+// The next line that is not blank; empty at the end of the file.
+std::string_view nextNonEmpty(TextLines& in)
+{
+    while (!in.atEnd()) {
+        std::string_view l = in.next();
+        if (l.find_first_not_of(" \t") != std::string_view::npos)
+            return l;
     }
-    std::string_view peekNonEmpty() const
-    {
-        for (size_t i = m_next; i < m_lines.size(); ++i)
-            if (m_lines[i].find_first_not_of(" \t") != std::string_view::npos)
-                return m_lines[i];
-        return {};
-    }
+    return {};
+}
 
-private:
-    std::vector<std::string_view> m_lines;
-    size_t m_next = 0;
-};
+std::string_view peekNonEmpty(TextLines in) { return nextNonEmpty(in); }
 
 std::string commasToBlanks(std::string_view line)
 {
@@ -67,16 +54,91 @@ int wholeNumber(std::string_view line, int fallback)
     return static_cast<int>(std::lround(v));
 }
 
-double round01(double x) { return isNoValue(x) ? x : std::round(x * 100) / 100; }
+// The value column text gives back for ScientificNumber(v): 15 significant
+// digits, -0 as 0, NoValue for what is not finite.
+double throughText(double v)
+{
+    if (!std::isfinite(v))
+        return NoValue;
+    char buf[40];
+    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    return ParseNumber(std::string_view(buf, static_cast<size_t>(end - buf))) + 0.0;
+}
+
+// True when a number token has at most 15 significant digits and a modest
+// exponent: its value then comes back unchanged through the 15-digit text.
+bool shortDecimal(std::string_view t)
+{
+    if (t.size() > 32)
+        return false;
+    int digits = 0;
+    bool leading = true;
+    size_t i = 0;
+    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            continue;
+        leading = leading && t[i] == '0';
+        digits += leading ? 0 : 1;
+    }
+    if (digits > 15)
+        return false;
+    if (i == t.size())
+        return true;
+    int exponent = 0;
+    std::string_view e = t.substr(i + 1);
+    if (!e.empty() && e[0] == '+')
+        e.remove_prefix(1);
+    auto [ptr, ec] = std::from_chars(e.data(), e.data() + e.size(), exponent);
+    return ec == std::errc() && ptr == e.data() + e.size() && std::abs(exponent) <= 250;
+}
+
+// Numbers of a data line split at blanks and commas, each as the translated text
+// gives it back; unparsable tokens are dropped. Only the first kCapacity are kept.
+struct NumberLine {
+    static constexpr size_t kCapacity = 64;
+    double v[kCapacity];
+    double read[kCapacity]; ///< as read, before the text's rounding
+    size_t n = 0;
+    double at(size_t k) const { return k < n && k < kCapacity ? v[k] : NoValue; }
+};
+
+void readNumbers(std::string_view line, NumberLine& out)
+{
+    out.n = 0;
+    size_t i = 0;
+    auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; };
+    while (i < line.size()) {
+        while (i < line.size() && separator(line[i]))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && !separator(line[i]))
+            ++i;
+        if (start == i)
+            break;
+        std::string_view token = line.substr(start, i - start);
+        double v = 0.0;
+        if (!TryParseNumber(token, v))
+            continue;
+        if (out.n < NumberLine::kCapacity) {
+            out.v[out.n] = shortDecimal(token) ? v + 0.0 : throughText(v);
+            out.read[out.n] = v;
+        }
+        ++out.n;
+    }
+}
+
+} // namespace
+
+namespace {
 
 struct Electrodes {
     double c1 = NoValue, c2 = NoValue, p1 = NoValue, p2 = NoValue;
 };
 
 // Positions of one data line; returns the index of the measured value.
-size_t positions(int type, bool midPoint, const std::vector<double>& v, Electrodes& e)
+size_t positions(int type, bool midPoint, const NumberLine& v, Electrodes& e)
 {
-    const double x = v[0], a = v[1], n = v.size() > 2 ? v[2] : NoValue;
+    const double x = v.at(0), a = v.at(1), n = v.at(2);
     switch (type) {
     case 1:
         if (!midPoint)
@@ -132,9 +194,9 @@ size_t positions(int type, bool midPoint, const std::vector<double>& v, Electrod
             e = {x - (n + 0.5) * a, x + (n + 0.5) * a, x - a / 2, x + a / 2};
         return 3;
     default: { // 11: m, then x and z of each electrode
-        int m = static_cast<int>(std::lround(v[0]));
+        int m = static_cast<int>(std::lround(v.at(0)));
         m = std::clamp(m, 0, 4);
-        auto xOf = [&](int k) { return static_cast<size_t>(1 + 2 * k) < v.size() ? v[static_cast<size_t>(1 + 2 * k)] : NoValue; };
+        auto xOf = [&](int k) { return v.at(static_cast<size_t>(1 + 2 * k)); };
         if (m == 4)
             e = {xOf(0), xOf(1), xOf(2), xOf(3)};
         else if (m == 3)
@@ -146,186 +208,318 @@ size_t positions(int type, bool midPoint, const std::vector<double>& v, Electrod
     }
 }
 
+// An electrode x rounded to 0.01 m, as the translated text gives it back.
+double round01(double x)
+{
+    if (isNoValue(x))
+        return x;
+    const double hundredths = std::round(x * 100);
+    // Fewer than 16 digits: the 15-digit text holds the quotient exactly.
+    return std::fabs(hundredths) < 1e15 ? hundredths / 100 + 0.0 : throughText(hundredths / 100);
+}
+
+// The data-line count; a pole-pole file naming its remote electrodes puts it
+// on the first later line that holds a single number.
+int dataCount(TextLines& in, int type)
+{
+    std::string_view line = nextNonEmpty(in);
+    std::string lower = lower1251(line);
+    if (type == 2 && (lower.find("remote") != std::string::npos || lower.find("p2") != std::string::npos ||
+                      lower.find("c2") != std::string::npos)) {
+        while (!in.atEnd()) {
+            std::vector<double> v = SplitNumbers(in.next());
+            if (v.size() == 1)
+                return static_cast<int>(std::lround(std::clamp(v[0], 0.0, 1e9)));
+        }
+        return 0;
+    }
+    return std::max(0, wholeNumber(line, 0));
+}
+
+// The IP kind, unit and timing lines.
+void readIpLines(TextLines& in, Res2dInvHeader& h)
+{
+    std::string kindLine = lower1251(nextNonEmpty(in));
+    for (auto [word, k] : {std::pair{"percent", IpKind::FrequencyEffect}, std::pair{"effect", IpKind::FrequencyEffect},
+                           std::pair{"metal", IpKind::MetalFactor}, std::pair{"factor", IpKind::MetalFactor},
+                           std::pair{"charg", IpKind::Chargeability}, std::pair{"phase", IpKind::Phase}})
+        if (kindLine.find(word) != std::string::npos)
+            h.ip = k;
+    h.unit = lower1251(nextNonEmpty(in));
+    std::string timing(nextNonEmpty(in));
+    if (auto comma = timing.find(','); comma != std::string::npos)
+        timing[comma] = ' ';
+    std::vector<double> t = SplitNumbers(timing);
+    h.t0 = t.size() > 0 ? t[0] : 0;
+    h.t1 = t.size() > 1 ? t[1] : 0;
+    if (h.ipFlag == 11 && t.size() > 4) {
+        h.windows = std::min<int>(static_cast<int>(t.size()) - 4, 15);
+        if (h.windows >= 2) {
+            double T = h.t1;
+            for (int k = 1; k <= h.windows; ++k) {
+                double w = t[static_cast<size_t>(k + 1)];
+                h.ipWindows.push_back({w, T + w / 2});
+                T += w;
+            }
+        }
+    }
+    if (h.ip == IpKind::None)
+        h.ipFlag = 0;
+}
+
+// The column-text header naming the translation's columns.
+std::string columnNames(const Res2dInvHeader& h)
+{
+    std::string names = h.resistance ? "c1 c2 p1 p2 res " : "c1 c2 p1 p2 ro_a ";
+    if (h.ipFlag != 0)
+        names += "eta_a ";
+    for (int k = 1; k <= h.windows; ++k)
+        names += "ipi" + std::to_string(k) + " ";
+    return names;
+}
+
+// Whether the IP values go into percent unchanged.
+bool ipUnchanged(const Res2dInvHeader& h)
+{
+    if (h.ip == IpKind::MetalFactor || h.ip == IpKind::Phase)
+        return false;
+    return h.ip != IpKind::Chargeability || (h.unit.find("mv/v") == std::string::npos &&
+                                             h.unit.find("promille") == std::string::npos &&
+                                             h.unit.find("msec") == std::string::npos);
+}
+
 } // namespace
+
+Res2dInvData::Res2dInvData(const Res2dInvHeader& h, const std::string& names)
+    : header(h), columnHeader(names), columns(mapColumnHeader(lower1251(names)))
+{
+}
+
+Res2dInvHeader readRes2dInvHeader(TextLines& in)
+{
+    Res2dInvHeader h;
+    in.next(); // title
+    nextNonEmpty(in); // unit spacing: every data line carries its own
+    h.arrayType = wholeNumber(nextNonEmpty(in), -1);
+    if (!((h.arrayType >= 1 && h.arrayType <= 7) || h.arrayType == 11))
+        return h;
+    if (h.arrayType == 11) {
+        nextNonEmpty(in); // sub-array type
+        nextNonEmpty(in); // text
+        h.resistance = wholeNumber(nextNonEmpty(in), 0) == 1;
+    }
+    h.count = dataCount(in, h.arrayType);
+    h.midPoint = wholeNumber(nextNonEmpty(in), 0) != 0;
+    h.ipFlag = wholeNumber(nextNonEmpty(in), 0);
+    if (h.ipFlag != 0)
+        readIpLines(in, h);
+    if (h.ipFlag != 11 || h.windows < 2)
+        h.windows = 0;
+    // Error estimates shift every later value of a data line by one.
+    if (lower1251(peekNonEmpty(in)).find("error estimate") != std::string::npos) {
+        h.errors = true;
+        for (int k = 0; k < 3; ++k)
+            nextNonEmpty(in);
+    }
+    return h;
+}
+
+double res2dInvIpPercent(const Res2dInvHeader& h, double v, double measured)
+{
+    if (isNoValue(v))
+        return v;
+    switch (h.ip) {
+    case IpKind::FrequencyEffect:
+        return v;
+    case IpKind::Chargeability:
+        // Per mille is mV/V under another name.
+        if (h.unit.find("mv/v") != std::string::npos || h.unit.find("promille") != std::string::npos)
+            return v / 10;
+        if (h.unit.find("msec") != std::string::npos)
+            return h.t1 != h.t0 ? v / std::fabs(h.t1 - h.t0) / 10 : NoValue;
+        return v;
+    case IpKind::Phase:
+        return v / 1000 * 180 * 2.5;
+    case IpKind::MetalFactor:
+        return (h.resistance || isNoValue(measured)) ? NoValue : v * measured / (2 * M_PI * 100000);
+    default:
+        return v;
+    }
+}
+
+namespace {
+
+// Distinct general-array electrode positions (x, z) as read, first match within
+// 0.01; exact repeats are answered from a hash map.
+class ElectrodePositions {
+public:
+    explicit ElectrodePositions(std::vector<ValuePair>& list) : m_lookup(list, 0.01) {}
+    void add(double x, double z)
+    {
+        if (m_seen.emplace(std::pair{x + 0.0, z + 0.0}, 0).second)
+            m_lookup.findOrAdd({x, z});
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const std::pair<double, double>& p) const
+        {
+            return std::hash<double>{}(p.first) * 0x9E3779B97F4A7C15ull ^ std::hash<double>{}(p.second);
+        }
+    };
+    PairLookup m_lookup;
+    std::unordered_map<std::pair<double, double>, int, Hash> m_seen;
+};
+
+// The general array's electrodes of a line: positions, and whether z varies.
+void noteElectrodes(const NumberLine& v, ElectrodePositions& positions, Res2dInvData& data)
+{
+    const int m = std::clamp(static_cast<int>(std::lround(v.read[0])), 0, 4);
+    for (int k = 0; k < m; ++k) {
+        const size_t xi = static_cast<size_t>(1 + 2 * k);
+        if (xi + 1 >= v.n)
+            continue;
+        const double z = v.read[xi + 1];
+        positions.add(v.read[xi], z);
+        if (isNoValue(data.firstZ))
+            data.firstZ = z;
+        else if (z != data.firstZ)
+            data.zVaries = true;
+    }
+}
+
+} // namespace
+
+void readRes2dInvDataLines(TextLines& in, Res2dInvData& data)
+{
+    ElectrodePositions positionsRead(data.electrodeXZ);
+    const Res2dInvHeader& h = data.header;
+    RawRows& rows = data.columns.rows;
+    const bool unchanged = ipUnchanged(h);
+    const int valueColumn = h.resistance ? rawcol::Res : rawcol::RoA;
+    // A data line takes at least six bytes, so a damaged count reserves no more than the text could hold.
+    rows.reserve(std::min(static_cast<size_t>(h.count), in.remainingBytes() / 6));
+    NumberLine v;
+    for (int i = 0; i < h.count && !in.atEnd(); ++i) {
+        std::string_view line = nextNonEmpty(in);
+        if (line.empty())
+            break;
+        ++data.dataLines;
+        readNumbers(line, v);
+        if (v.n < 3)
+            continue;
+        Electrodes e;
+        const size_t valueAt = positions(h.arrayType, h.midPoint, v, e);
+        if (h.arrayType == 11)
+            noteElectrodes(v, positionsRead, data);
+        const double measured = v.at(valueAt);
+        rows.addRow();
+        rows.set(rawcol::C1x, round01(e.c1));
+        rows.set(rawcol::C2x, round01(e.c2));
+        rows.set(rawcol::P1x, round01(e.p1));
+        rows.set(rawcol::P2x, round01(e.p2));
+        rows.completeCoordinates();
+        rows.set(valueColumn, measured);
+        const size_t ipAt = valueAt + (h.errors ? 2 : 1);
+        auto percent = [&](size_t k) {
+            const double p = res2dInvIpPercent(h, v.at(k), measured);
+            return unchanged ? p : throughText(p);
+        };
+        if (h.ipFlag != 0)
+            rows.set(rawcol::Eta, percent(ipAt));
+        for (int k = 0; k < h.windows && k < 16; ++k)
+            rows.set(16 + k + 1, percent(ipAt + static_cast<size_t>(k)));
+    }
+}
+
+void readRes2dInvTopography(TextLines& in, Res2dInvData& data)
+{
+    RawColumnText& raw = data.columns;
+    std::string_view flagLine = nextNonEmpty(in);
+    int flag = flagLine.empty() ? 0 : wholeNumber(flagLine, 0);
+    std::vector<double> xs, zs;
+    if (flag == 1 || flag == 2) {
+        int points = std::max(0, wholeNumber(nextNonEmpty(in), 0));
+        NumberLine p;
+        for (int k = 0; k < points && !in.atEnd(); ++k) {
+            readNumbers(nextNonEmpty(in), p);
+            if (p.n >= 2) {
+                xs.push_back(p.v[0]);
+                zs.push_back(p.v[1]);
+            }
+        }
+    } else if (data.header.arrayType == 11 && data.zVaries) {
+        for (const auto& [x, z] : data.electrodeXZ) {
+            xs.push_back(throughText(x));
+            zs.push_back(throughText(z));
+        }
+    }
+    if (xs.size() >= 2) {
+        raw.topoX = std::move(xs);
+        raw.topoZ = std::move(zs);
+    }
+}
+
+std::optional<Res2dInvData> readRes2dInv(std::string_view text)
+{
+    TextLines in(text);
+    const Res2dInvHeader header = readRes2dInvHeader(in);
+    const int type = header.arrayType;
+    if (!((type >= 1 && type <= 7) || type == 11))
+        return std::nullopt;
+    Res2dInvData data(header, columnNames(header));
+    readRes2dInvDataLines(in, data);
+    readRes2dInvTopography(in, data);
+    return data;
+}
+
+std::string res2dInvColumnText(const Res2dInvData& data)
+{
+    const RawRows& rows = data.columns.rows;
+    const Res2dInvHeader& h = data.header;
+    std::string out = data.columnHeader + "\r\n";
+    out.reserve(rows.size() * 24 * (5 + static_cast<size_t>(h.windows) + (h.ipFlag != 0)));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int c : {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x})
+            out += ScientificNumber(rows.at(r, c)) + " ";
+        out += ScientificNumber(rows.at(r, h.resistance ? rawcol::Res : rawcol::RoA)) + " ";
+        if (h.ipFlag != 0)
+            out += ScientificNumber(rows.at(r, rawcol::Eta));
+        for (int k = 0; k < h.windows && k < 16; ++k)
+            out += " " + ScientificNumber(rows.at(r, 16 + k + 1));
+        out += "\r\n";
+    }
+    const RawColumnText& raw = data.columns;
+    if (raw.topoX.size() >= 2) {
+        out += "topo^\r\n";
+        for (size_t k = 0; k < raw.topoX.size(); ++k)
+            out += ScientificNumber(raw.topoX[k]) + " " + ScientificNumber(raw.topoZ[k]) + "\r\n";
+    }
+    return out;
+}
 
 std::optional<Res2dInvTranslation> translateRes2dInv(std::string_view text)
 {
-    Res2dInvTranslation out;
-    Lines in(text);
-    in.next(); // title
-    in.nextNonEmpty(); // unit spacing: every data line carries its own
-    const int type = wholeNumber(in.nextNonEmpty(), -1);
-    out.arrayType = type;
-    if (!((type >= 1 && type <= 7) || type == 11))
+    std::optional<Res2dInvData> data = readRes2dInv(text);
+    if (!data)
         return std::nullopt;
-    bool resistance = false;
-    if (type == 11) {
-        in.nextNonEmpty(); // sub-array type
-        in.nextNonEmpty(); // text
-        resistance = wholeNumber(in.nextNonEmpty(), 0) == 1;
-    }
-    int count = 0;
-    {
-        std::string_view line = in.nextNonEmpty();
-        std::string lower = lower1251(line);
-        if (type == 2 && (lower.find("remote") != std::string::npos || lower.find("p2") != std::string::npos ||
-                          lower.find("c2") != std::string::npos)) {
-            while (!in.atEnd()) {
-                std::vector<double> v = SplitNumbers(in.next());
-                if (v.size() == 1) {
-                    count = static_cast<int>(std::lround(std::clamp(v[0], 0.0, 1e9)));
-                    break;
-                }
-            }
-        } else {
-            count = std::max(0, wholeNumber(line, 0));
-        }
-    }
-    const bool midPoint = wholeNumber(in.nextNonEmpty(), 0) != 0;
-    int ipFlag = wholeNumber(in.nextNonEmpty(), 0);
-    IpKind kind = IpKind::None;
-    std::string unit;
-    double t0 = 0, t1 = 0;
-    int windows = 0;
-    if (ipFlag != 0) {
-        std::string kindLine = lower1251(in.nextNonEmpty());
-        for (auto [word, k] : {std::pair{"percent", IpKind::FrequencyEffect}, std::pair{"effect", IpKind::FrequencyEffect},
-                               std::pair{"metal", IpKind::MetalFactor}, std::pair{"factor", IpKind::MetalFactor},
-                               std::pair{"charg", IpKind::Chargeability}, std::pair{"phase", IpKind::Phase}})
-            if (kindLine.find(word) != std::string::npos)
-                kind = k;
-        unit = lower1251(in.nextNonEmpty());
-        std::string timing(in.nextNonEmpty());
-        if (auto comma = timing.find(','); comma != std::string::npos)
-            timing[comma] = ' ';
-        std::vector<double> t = SplitNumbers(timing);
-        t0 = t.size() > 0 ? t[0] : 0;
-        t1 = t.size() > 1 ? t[1] : 0;
-        if (ipFlag == 11 && t.size() > 4) {
-            windows = std::min<int>(static_cast<int>(t.size()) - 4, 15);
-            if (windows >= 2) {
-                double T = t1;
-                for (int k = 1; k <= windows; ++k) {
-                    double w = t[static_cast<size_t>(k + 1)];
-                    out.ipWindows.push_back({w, T + w / 2});
-                    T += w;
-                }
-            }
-        }
-        if (kind == IpKind::None)
-            ipFlag = 0;
-    }
-    if (ipFlag != 11 || windows < 2)
-        windows = 0;
-    // Error estimates shift every later value of a data line by one.
-    bool errors = false;
-    if (lower1251(in.peekNonEmpty()).find("error estimate") != std::string::npos) {
-        errors = true;
-        in.nextNonEmpty();
-        in.nextNonEmpty();
-        in.nextNonEmpty();
-    }
-
-    auto toPercent = [&](double v, double measured) {
-        if (isNoValue(v))
-            return v;
-        switch (kind) {
-        case IpKind::FrequencyEffect:
-            return v;
-        case IpKind::Chargeability:
-            // Per mille is mV/V under another name.
-            if (unit.find("mv/v") != std::string::npos || unit.find("promille") != std::string::npos)
-                return v / 10;
-            if (unit.find("msec") != std::string::npos)
-                return t1 != t0 ? v / std::fabs(t1 - t0) / 10 : NoValue;
-            return v;
-        case IpKind::Phase:
-            return v / 1000 * 180 * 2.5;
-        case IpKind::MetalFactor:
-            return (resistance || isNoValue(measured)) ? NoValue : v * measured / (2 * M_PI * 100000);
-        default:
-            return v;
-        }
-    };
-
-    std::string header = resistance ? "c1 c2 p1 p2 res " : "c1 c2 p1 p2 ro_a ";
-    if (ipFlag != 0)
-        header += "eta_a ";
-    for (int k = 1; k <= windows; ++k)
-        header += "ipi" + std::to_string(k) + " ";
-    std::string body;
-    std::vector<ValuePair> electrodeXZ;
-    PairLookup xzLookup(electrodeXZ, 0.01);
-    double firstZ = NoValue;
-    bool zVaries = false;
-    for (int i = 0; i < count && !in.atEnd(); ++i) {
-        std::string_view raw = in.nextNonEmpty();
-        if (raw.empty())
-            break;
-        ++out.dataLines;
-        std::vector<double> v = SplitNumbers(commasToBlanks(raw));
-        if (v.size() < 3)
-            continue;
-        Electrodes e;
-        size_t valueAt = positions(type, midPoint, v, e);
-        if (type == 11) {
-            int m = std::clamp(static_cast<int>(std::lround(v[0])), 0, 4);
-            for (int k = 0; k < m; ++k) {
-                size_t xi = static_cast<size_t>(1 + 2 * k);
-                if (xi + 1 < v.size()) {
-                    xzLookup.findOrAdd({v[xi], v[xi + 1]});
-                    if (isNoValue(firstZ))
-                        firstZ = v[xi + 1];
-                    else if (v[xi + 1] != firstZ)
-                        zVaries = true;
-                }
-            }
-        }
-        auto at = [&](size_t k) { return k < v.size() ? v[k] : NoValue; };
-        const double measured = at(valueAt);
-        const size_t ipAt = valueAt + (errors ? 2 : 1);
-        for (double x : {e.c1, e.c2, e.p1, e.p2})
-            body += ScientificNumber(round01(x)) + " ";
-        body += ScientificNumber(measured) + " ";
-        if (ipFlag != 0)
-            body += ScientificNumber(toPercent(at(ipAt), measured));
-        for (int k = 0; k < windows && k < 16; ++k)
-            body += " " + ScientificNumber(toPercent(at(ipAt + static_cast<size_t>(k)), measured));
-        body += "\r\n";
-    }
-
-    // Topography.
-    std::vector<ValuePair> topo;
-    std::string_view flagLine = in.nextNonEmpty();
-    int flag = flagLine.empty() ? 0 : wholeNumber(flagLine, 0);
-    if (flag == 1 || flag == 2) {
-        int points = std::max(0, wholeNumber(in.nextNonEmpty(), 0));
-        for (int k = 0; k < points && !in.atEnd(); ++k) {
-            std::vector<double> p = SplitNumbers(commasToBlanks(in.nextNonEmpty()));
-            if (p.size() >= 2)
-                topo.push_back({p[0], p[1]});
-        }
-    } else if (type == 11 && zVaries) {
-        topo = electrodeXZ;
-    }
-    if (topo.size() >= 2) {
-        body += "topo^\r\n";
-        for (const ValuePair& p : topo)
-            body += ScientificNumber(p.first) + " " + ScientificNumber(p.second) + "\r\n";
-    }
-    out.columnText = header + "\r\n" + body;
+    Res2dInvTranslation out;
+    out.arrayType = data->header.arrayType;
+    out.columnText = res2dInvColumnText(*data);
+    out.ipWindows = data->header.ipWindows;
+    out.dataLines = data->dataLines;
     return out;
 }
 
 std::optional<Document> parseRes2dInv(std::string_view text, const ColumnTextContext& context)
 {
-    std::optional<Res2dInvTranslation> t = translateRes2dInv(text);
-    if (!t)
+    std::optional<Res2dInvData> data = readRes2dInv(text);
+    if (!data)
         return std::nullopt;
     ColumnTextContext c = context;
-    if (!t->ipWindows.empty())
-        c.ipWindows = t->ipWindows;
-    return parseColumnText(t->columnText, c, false);
+    if (!data->header.ipWindows.empty())
+        c.ipWindows = data->header.ipWindows;
+    return documentFromRawColumnText(data->columns, c, false);
 }
 
 std::optional<Document> ReadRes2dInvFile(const std::string& path, const ColumnTextContext& context)
@@ -336,6 +530,21 @@ std::optional<Document> ReadRes2dInvFile(const std::string& path, const ColumnTe
 } // namespace tesk
 
 namespace tesk {
+
+namespace {
+
+// Chargeability in mV/V that the reader, dividing by 10, turns back into
+// exactly percent: 10 times it, or a neighbouring double when that one does.
+double perMille(double percent)
+{
+    const double v = 10 * percent;
+    for (double candidate : {v, std::nextafter(v, HUGE_VAL), std::nextafter(v, -HUGE_VAL)})
+        if (candidate / 10 == percent)
+            return candidate;
+    return v;
+}
+
+} // namespace
 
 std::string res2dInvExport(const Document& doc)
 {
@@ -363,9 +572,10 @@ std::string res2dInvExport(const Document& doc)
             electrodes += " " + compact(el.x) + " " + compact(el.elev) + " ";
             ++n;
         }
-        out += std::to_string(n) + electrodes + " " + compact(r[col::ObservedUI]);
+        // Measured values in a form that reads back exactly.
+        out += std::to_string(n) + electrodes + " " + ExactNumber(r[col::ObservedUI], 2, true);
         if (ip && hasValue(r[col::Chargeability]))
-            out += " " + compact(10 * r[col::Chargeability]);
+            out += " " + ExactNumber(perMille(r[col::Chargeability]), 2, true);
         out += "\r\n";
     }
     for (int k = 0; k < 5; ++k)
@@ -411,7 +621,8 @@ Format res2dInvFormat()
     f.extensions = {".dat"};
     f.identify = looksLikeRes2dInv;
     f.read = [](std::string_view bytes, const ReadContext& context) {
-        const std::string text = fileTextToCp1251(bytes);
+        std::string storage;
+        const std::string_view text = fileTextView(bytes, storage);
         std::optional<Document> doc = parseRes2dInv(text, context.live);
         if (!doc) {
             std::vector<std::string_view> lines = splitLines(text);

@@ -3,6 +3,7 @@
 #pragma once
 #include "core/formats/ColumnText.h"
 #include "core/model/Document.h"
+#include "core/numeric/NumberText.h"
 
 #include <optional>
 #include <string>
@@ -18,6 +19,49 @@ struct Res2dInvTranslation {
     std::vector<IpWindow> ipWindows;
     int dataLines = 0; ///< data lines read (lines with too few numbers included)
 };
+
+/// What the lines before the data of a Res2dInv file say.
+struct Res2dInvHeader {
+    enum class Ip { None, FrequencyEffect, MetalFactor, Chargeability, Phase };
+    int arrayType = -1;
+    bool resistance = false; ///< values are resistances (general array only)
+    int count = 0;           ///< data lines announced
+    bool midPoint = false;   ///< x-locations are mid-points, not first electrodes
+    int ipFlag = 0;          ///< 0 without IP values, 11 with time windows
+    Ip ip = Ip::None;
+    std::string unit;        ///< IP unit line, lower case
+    double t0 = 0, t1 = 0;   ///< first two numbers of the timing line
+    int windows = 0;         ///< IP windows on each data line (0 unless two or more)
+    bool errors = false;     ///< data lines carry an error estimate after the value
+    std::vector<IpWindow> ipWindows;
+};
+
+/// A Res2dInv data file read into the values of its column-text translation.
+struct Res2dInvData {
+    Res2dInvHeader header;
+    std::string columnHeader; ///< the translation's header line
+    RawColumnText columns;
+    int dataLines = 0;        ///< data lines read (lines with too few numbers included)
+    std::vector<std::pair<double, double>> electrodeXZ; ///< distinct general-array electrodes (x, z) as read
+    double firstZ = NoValue;  ///< z of the first general-array electrode
+    bool zVaries = false;     ///< some general-array electrode lies at another z
+    explicit Res2dInvData(const Res2dInvHeader& h, const std::string& names);
+};
+
+/// Header of Res2dInv text; the array type is -1 when unreadable. Leaves lines at the first data line.
+Res2dInvHeader readRes2dInvHeader(TextLines& lines);
+/// An IP value in percent (or NoValue), from the header's kind and unit and the line's measured value.
+double res2dInvIpPercent(const Res2dInvHeader& header, double value, double measured);
+/// Data lines into raw rows: electrode x rounded to 0.01 m, the value, IP values
+/// in percent; every number as the translated text gives it back.
+void readRes2dInvDataLines(TextLines& lines, Res2dInvData& data);
+/// The topography block after the data lines; without one, the general-array
+/// electrode positions when their z varies.
+void readRes2dInvTopography(TextLines& lines, Res2dInvData& data);
+/// Res2dInv data text (1251) read into values; nullopt for an unsupported array type.
+std::optional<Res2dInvData> readRes2dInv(std::string_view text);
+/// The column text of values read from a Res2dInv file.
+std::string res2dInvColumnText(const Res2dInvData& data);
 
 /// Translates Res2dInv data text (1251) into column text; nullopt for an
 /// unsupported array type. Never throws on bad content.

@@ -56,6 +56,12 @@ constexpr Entry kTable[] = {
     {MsgId::FirstCreateCableSet, "Создайте сначала косу", "First create a cable set"},
     {MsgId::StartCoordinatePrompt, "Введите координату начала профиля", "Select start of line coordinate"},
     {MsgId::FileExistAddOrReplace, "File exist! ", "File exist! "},
+    {MsgId::ShiftDataSetPrompt, "Ведите горизонтальное смещение сета данных", "Select horizontal shift of data set"},
+    {MsgId::SaveChangesQuestion, "Документ изменён. Сохранить изменения?", "The document has changed. Save the changes?"},
+    {MsgId::RowsBeyondCable, "Измерения, использующие электроды, которых нет в новой косе, будут удалены: ",
+     "Measurements that use electrodes the new cable set does not have will be removed: "},
+    {MsgId::StartFileNotProject, "При запуске открываются только файлы проектов (.qpx): ",
+     "Only project files (.qpx) open at start: "},
 };
 
 constexpr size_t kCount = static_cast<size_t>(MsgId::Count_);

@@ -35,6 +35,10 @@ enum class MsgId : int {
     FirstCreateCableSet,   ///< "Set profile" on an empty cable set
     StartCoordinatePrompt, ///< start-of-line coordinate asked by the column-text export
     FileExistAddOrReplace, ///< column-text export over an existing file (untranslated)
+    ShiftDataSetPrompt,    ///< horizontal shift asked by "Add to project"
+    SaveChangesQuestion,   ///< close or open with unsaved changes
+    RowsBeyondCable,       ///< a new cable set lacks electrodes that rows use; the count follows
+    StartFileNotProject,   ///< a command-line file that is not a project
     Count_
 };
 

@@ -29,6 +29,8 @@ struct Settings {
     int arrayType = 1;                  ///< "common141": array generator type (0 ... 5)
     int arraySubtype = 0;               ///< "common142": array generator subtype (0 ... 2)
     std::string updateAddress;          ///< "updateAddress": address of the download package; empty = none
+    std::string editor;                 ///< "editor": text editor for "Edit"; empty = the desktop's
+    std::string inversionProgram;       ///< "inversionProgram": started by "Open in Tesk software"; empty = the desktop's
     std::string protocolName = "in";    ///< `Edit9`: receiver protocol file name; not stored
 
     bool operator==(const Settings&) const = default;

@@ -184,6 +184,15 @@ std::string fileTextToCp1251(std::string_view bytes)
     return std::string(bytes);
 }
 
+std::string_view fileTextView(std::string_view bytes, std::string& storage)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || isUtf8WithNonAscii(bytes)) {
+        storage = fileTextToCp1251(bytes);
+        return storage;
+    }
+    return bytes;
+}
+
 char upper1251(char c) { return static_cast<char>(caseTables().up[static_cast<unsigned char>(c)]); }
 char lower1251(char c) { return static_cast<char>(caseTables().low[static_cast<unsigned char>(c)]); }
 

@@ -17,6 +17,9 @@ bool isUtf8WithNonAscii(std::string_view text);
 /// File bytes as the system reads them: a UTF-8 BOM is dropped and valid UTF-8
 /// with non-ASCII characters is transcoded to 1251; anything else is kept as 1251.
 std::string fileTextToCp1251(std::string_view bytes);
+/// fileTextToCp1251 without a copy of bytes that need no change: the result
+/// views bytes, or storage when the text was transcoded.
+std::string_view fileTextView(std::string_view bytes, std::string& storage);
 
 /// Upper case of a 1251 character (Latin and Cyrillic letters).
 char upper1251(char c);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tesk {
 
@@ -17,28 +18,21 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 template <typename F> void forEachToken(std::string_view line, int skip, F&& f)
 {
-    size_t i = 0;
     int index = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i]))
-            ++i;
-        if (i >= line.size())
-            break;
-        size_t start = i;
-        while (i < line.size() && !isBlank(line[i]))
-            ++i;
+    ForEachWord(line, [&](std::string_view t) {
         if (index++ >= skip)
-            f(line.substr(start, i - start));
-    }
+            f(t);
+    });
 }
 
 std::string formatFixed(double value, int decimals)
 {
-    char buf[512];
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    if (n < 0)
+    // Exact decimal expansion, as printf's "%.*f".
+    char buf[720];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
         return {};
-    return std::string(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
+    return std::string(buf, end);
 }
 
 } // namespace
@@ -72,11 +66,16 @@ bool parseText(std::string_view text, double& v)
         --e;
     if (b == e || e - b > 400)
         return false;
-    std::string s(text.substr(b, e - b));
-    if (auto comma = s.find(','); comma != std::string::npos)
-        s[comma] = '.';
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
+    char buf[400];
+    const char* first = text.data() + b;
+    const char* last = text.data() + e;
+    if (const void* comma = std::memchr(first, ',', e - b)) {
+        // A decimal comma: read a copy with the first one as ".".
+        std::memcpy(buf, first, e - b);
+        buf[static_cast<const char*>(comma) - first] = '.';
+        first = buf;
+        last = buf + (e - b);
+    }
     if (*first == '+')
         ++first;
     if (first == last)
@@ -107,6 +106,8 @@ double ParseNumber(std::string_view text, bool inclusive, double max, double min
     return v;
 }
 
+bool TryParseNumber(std::string_view text, double& value) { return parseText(text, value); }
+
 std::vector<double> SplitNumbers(std::string_view line, int skip)
 {
     std::vector<double> out;
@@ -116,6 +117,20 @@ std::vector<double> SplitNumbers(std::string_view line, int skip)
             out.push_back(v);
     });
     return out;
+}
+
+size_t SplitNumbersInto(std::string_view line, double* out, size_t capacity)
+{
+    size_t n = 0;
+    ForEachWord(line, [&](std::string_view t) {
+        double v = 0.0;
+        if (parseText(t, v)) {
+            if (n < capacity)
+                out[n] = v;
+            ++n;
+        }
+    });
+    return n;
 }
 
 std::vector<long long> SplitIntegers(std::string_view line, int skip)
@@ -159,6 +174,26 @@ std::string JoinIntegers(const std::vector<int>& values)
     return out;
 }
 
+std::string ShortestNumber(double value)
+{
+    if (isNoValue(value))
+        return "*";
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+std::string ExactNumber(double value, int extra, bool adaptive)
+{
+    std::string compact = CompactNumber(value, extra, adaptive);
+    if (isNoValue(value) || !std::isfinite(value))
+        return compact;
+    double back = 0.0;
+    if (parseText(compact, back) && back == value && std::signbit(back) == std::signbit(value))
+        return compact;
+    return ShortestNumber(value);
+}
+
 std::string ScientificNumber(double value)
 {
     std::string out;
@@ -167,15 +202,20 @@ std::string ScientificNumber(double value)
         out.resize(23, ' ');
         return out;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14E", std::fabs(value));
-    std::string s(buf);
-    auto epos = s.find('E');
-    std::string mant = s.substr(0, epos);
-    int exponent = std::atoi(s.c_str() + epos + 1);
-    char ebuf[16];
-    std::snprintf(ebuf, sizeof ebuf, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    out = (std::signbit(value) && value != 0.0 ? "-" : " ") + mant + ebuf;
+    // "%.14E" digits (exactly rounded), with a four-digit exponent.
+    char buf[40];
+    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    out.reserve(23);
+    out += (std::signbit(value) && value != 0.0) ? '-' : ' ';
+    out.append(buf, static_cast<size_t>(e - buf));
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    const int a = std::abs(exponent);
+    for (int d : {1000, 100, 10, 1})
+        out += static_cast<char>('0' + a / d % 10);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/MainWindow.h"
 
+#include "gui/app/DocumentController.h"
 #include "gui/app/SettingsPage.h"
 #include "gui/app/SettingsStore.h"
 #include "gui/app/UpdateChecker.h"
@@ -17,6 +18,11 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QProcess>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -64,6 +70,40 @@ MainWindow::MainWindow(const ShellOptions& options, QWidget* parent)
                QMessageBox::Yes;
     };
     m_dialogs.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_dialogs.openFileName = [this](const QStringList& filters, int& index, const QString& directory) {
+        QString selected = filters.value(index - 1);
+        QString path = QFileDialog::getOpenFileName(this, tr("Open file"), directory, filters.join(";;"), &selected);
+        index = static_cast<int>(filters.indexOf(selected)) + 1;
+        return path;
+    };
+    m_dialogs.saveFileName = [this](const QStringList& filters, int& index, const QString& proposed) {
+        QString selected = filters.value(index - 1);
+        QString path = QFileDialog::getSaveFileName(this, tr("Save file"), proposed, filters.join(";;"), &selected);
+        index = static_cast<int>(filters.indexOf(selected)) + 1;
+        return path;
+    };
+    m_dialogs.askText = [this](const QString& question, const QString& answer) -> std::optional<QString> {
+        bool ok = false;
+        QString text = QInputDialog::getText(this, windowTitle(), question, QLineEdit::Normal, answer, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
+    m_dialogs.choose = [this](const QString& title, const QString& text, const QStringList& buttons) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+        QList<QAbstractButton*> added;
+        for (const QString& b : buttons)
+            added << box.addButton(b, QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Close)->hide();
+        box.setEscapeButton(QMessageBox::Close);
+        box.exec();
+        return static_cast<int>(added.indexOf(box.clickedButton()));
+    };
+    m_dialogs.startProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    m_dialogs.openWithDesktop = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    m_controller = new DocumentController(m_workbench, this);
 
     buildMenus();
     buildToolBar();
@@ -74,7 +114,11 @@ MainWindow::MainWindow(const ShellOptions& options, QWidget* parent)
     applySwitchingType(StartSwitchingType);
     loadSettings();
     installPages();
+    buildFileActions();
+    connect(m_controller, &DocumentController::rowsChanged, this, &MainWindow::refreshStatusSummary);
+    connect(m_controller, &DocumentController::documentReplaced, this, &MainWindow::refreshStatusSummary);
     refreshStatusSummary();
+    m_workbench.markSaved();
 }
 
 MainWindow::~MainWindow() = default;
@@ -147,20 +191,27 @@ QWidget* MainWindow::pageContainer(int index) const
 }
 
 // The pages of the other subsystems are added here, once the settings are read.
+// Every page talks to the controller only; the controller tells the others.
 void MainWindow::installPages()
 {
+    DocumentController* c = m_controller;
     auto* cablePage = new CablePage(m_workbench, this);
     pageContainer(MainPage::CableSet)->layout()->addWidget(cablePage);
     auto* profiles = new ProfileSelector(m_workbench, m_toolBar);
     m_toolBar->addWidget(profiles);
     cablePage->setProfileSelector(profiles);
-    cablePage->setDialogs({[this](const QString& text) { showMessage(text); }, {}});
+    cablePage->setDialogs({[this](const QString& text) { showMessage(text); }, {},
+                           [this](const QString& text) { return askYesNo(text); }});
     menu(MainMenu::CableSet)->addAction(cablePage->createAutomaticAction());
     menu(MainMenu::CableSet)->addAction(cablePage->setProfileAction());
-    connect(cablePage, &CablePage::documentChanged, this, &MainWindow::refreshStatusSummary);
+    connect(cablePage, &CablePage::documentChanged, c, [c, cablePage] { c->announce(Change::Cable, cablePage); });
     connect(cablePage, &CablePage::cursorPositionChanged, this, &MainWindow::showCursorPosition);
-    connect(cablePage, &CablePage::protocolNameChanged, this, &MainWindow::refreshSettingsPage);
+    connect(cablePage, &CablePage::protocolNameChanged, c, &DocumentController::settingsChanged);
     connect(this, &MainWindow::switchingTypeApplied, cablePage, &CablePage::refresh);
+    connect(c, &DocumentController::documentReplaced, cablePage, &CablePage::refresh);
+    connect(c, &DocumentController::documentReplaced, profiles, &ProfileSelector::refresh);
+    connect(c, &DocumentController::cableChanged, profiles, [profiles](QObject*) { profiles->refresh(); });
+    connect(c, &DocumentController::settingsChanged, this, &MainWindow::refreshSettingsPage);
     connect(m_pages, &QTabWidget::currentChanged, cablePage,
             [cablePage](int page) { cablePage->setChartClicksEnabled(page != static_cast<int>(MainPage::Protocol)); });
 
@@ -169,21 +220,28 @@ void MainWindow::installPages()
     pageContainer(MainPage::Protocol)->layout()->addWidget(display);
     display->fillDisplayMenu(menu(MainMenu::Display));
     connect(display, &DisplayPanel::cursorPositionChanged, this, &MainWindow::showCursorPosition);
-    connect(display, &DisplayPanel::documentChanged, this, &MainWindow::refreshStatusSummary);
-    connect(display, &DisplayPanel::displayedParameterChanged, this, &MainWindow::refreshSettingsPage);
+    connect(display, &DisplayPanel::documentChanged, c, [c, display] { c->announce(Change::Values, display); });
+    connect(display, &DisplayPanel::displayedParameterChanged, c, &DocumentController::settingsChanged);
+    connect(display, &DisplayPanel::currentRowRequested, c, [c, display](int row) { emit c->currentRowChanged(row, display); });
+    connect(c, &DocumentController::displayChanged, display, [display](QObject* origin) {
+        if (origin != display)
+            display->redraw();
+    });
+    connect(c, &DocumentController::currentRowChanged, display, [display](int row, QObject* origin) {
+        if (origin != display)
+            display->setCurrentRow(row);
+    });
     connect(m_pages, &QTabWidget::currentChanged, display, [display](int page) {
         if (page == static_cast<int>(MainPage::Protocol))
             display->redraw();
     });
-    installProtocolGrid(cablePage);
+    installProtocolGrid();
 }
 
-void MainWindow::installProtocolGrid(CablePage* cablePage)
+void MainWindow::installProtocolGrid()
 {
-    auto* arraysPage = pageContainer(MainPage::Arrays)->findChild<ArraysPage*>();
-    auto* grid = new ProtocolGridView(m_workbench, this, [arraysPage]() -> ArrayGenerator* {
-        return arraysPage ? &arraysPage->generator() : nullptr;
-    });
+    DocumentController* c = m_controller;
+    auto* grid = new ProtocolGridView(m_workbench, this, [this]() -> ArrayGenerator* { return &m_workbench.generator; });
     grid->setMessageHook([this](const QString& text) { showMessage(text); });
     // The grid goes below whatever the page already holds, in a vertical splitter.
     QLayout* layout = pageContainer(MainPage::Protocol)->layout();
@@ -205,14 +263,20 @@ void MainWindow::installProtocolGrid(CablePage* cablePage)
     menu(MainMenu::Options)->addAction(grid->combineDifferenceAction());
     m_toolBar->addAction(grid->createProtocolAction());
     m_toolBar->addAction(grid->addArrayAction());
-    connect(grid, &ProtocolGridView::documentChanged, this, &MainWindow::refreshStatusSummary);
-    connect(cablePage, &CablePage::documentChanged, grid, &ProtocolGridView::refresh);
-    if (auto* display = pageContainer(MainPage::Protocol)->findChild<DisplayPanel*>()) {
-        connect(display, &DisplayPanel::currentRowRequested, grid, &ProtocolGridView::showRow);
-        connect(display, &DisplayPanel::documentChanged, grid, &ProtocolGridView::refresh);
-        connect(grid, &ProtocolGridView::currentRowChanged, display, &DisplayPanel::setCurrentRow);
-        connect(grid, &ProtocolGridView::documentChanged, display, &DisplayPanel::redraw);
-    }
+    connect(grid, &ProtocolGridView::documentChanged, c, [c, grid] { c->announce(Change::Rows, grid); });
+    connect(grid, &ProtocolGridView::currentRowChanged, c, [c, grid](int row) { emit c->currentRowChanged(row, grid); });
+    auto refreshGrid = [grid](QObject* origin) {
+        if (origin != grid)
+            grid->refresh();
+    };
+    connect(c, &DocumentController::rowsChanged, grid, refreshGrid);
+    connect(c, &DocumentController::documentReplaced, grid, &ProtocolGridView::refresh);
+    connect(c, &DocumentController::currentRowChanged, grid, [grid](int row, QObject* origin) {
+        if (origin != grid)
+            grid->showRow(row);
+    });
+    // A new protocol starts a new undo history.
+    connect(grid->createProtocolAction(), &QAction::triggered, this, [this] { m_workbench.undoRing.clearUndo(); });
 }
 
 void MainWindow::buildStatusBar()
@@ -265,15 +329,7 @@ void MainWindow::showSwitchingView(SwitchingTypeView view)
     setWindowTitle(QString::fromStdString(v.caption));
     m_pages->setTabVisible(static_cast<int>(MainPage::Plw), v.plwPageVisible);
     m_settingsPage->applySwitchingView(v);
-    // Controls of other pages, when they exist.
-    if (auto* start = findChild<QAbstractButton*>("SpeedButton8"))
-        start->setToolTip(messageText(v.startButtonHint));
-    if (auto* upload = findChild<QAction*>("N100"))
-        upload->setVisible(v.uploadCommandVisible);
-    if (auto* download = findChild<QAction*>("N101"))
-        download->setVisible(v.downloadCommandVisible);
-    if (auto* sources = findChild<QSpinBox*>("SpinEdit13"); sources && v.nonCableSourcesReset)
-        sources->setValue(m_workbench.document.nonCableSourcesPerSide);
+    // Pages show the rest (tables, commands, non-cable sources) from the view.
     emit switchingTypeApplied(v);
 }
 
@@ -330,6 +386,10 @@ void MainWindow::saveSettings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
     saveSettings();
     QMainWindow::closeEvent(event);
 }

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include "core/app/FileDispatch.h"
+#include "core/model/Progress.h"
 #include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
 
@@ -10,6 +12,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -21,6 +26,8 @@ class QToolBar;
 namespace tesk::gui {
 
 class CablePage;
+class DocumentController;
+class ProtocolGridView;
 class SettingsPage;
 class UpdateChecker;
 
@@ -36,6 +43,18 @@ struct ShellDialogs {
     std::function<void(const QString&)> message;  ///< modal information box
     std::function<bool(const QString&)> question; ///< modal Yes/No box; true for Yes
     std::function<void(const QUrl&)> openUrl;     ///< hands an address to the desktop
+    /// Open dialog: filters, the chosen filter index (1-based, in and out); empty when cancelled.
+    std::function<QString(const QStringList& filters, int& filterIndex, const QString& directory)> openFileName;
+    /// Save dialog: filters, the chosen filter index (1-based, in and out), proposed name; empty when cancelled.
+    std::function<QString(const QStringList& filters, int& filterIndex, const QString& proposed)> saveFileName;
+    /// Text question with a default answer; nullopt when cancelled.
+    std::function<std::optional<QString>(const QString& question, const QString& defaultAnswer)> askText;
+    /// Question with named buttons: the index of the button chosen, -1 when the box was closed.
+    std::function<int(const QString& title, const QString& text, const QStringList& buttons)> choose;
+    /// Starts a program without a shell; false when it cannot be started.
+    std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+    /// Opens a file in the desktop's program for it; false when there is none.
+    std::function<bool(const QString& path)> openWithDesktop;
 };
 
 /// The pages of the main window, in tab order.
@@ -89,6 +108,40 @@ public:
     /// Replaces the message boxes and the desktop hand-over (tests).
     void setDialogs(ShellDialogs dialogs);
 
+    /// The controller every command and view goes through.
+    DocumentController* controller() const { return m_controller; }
+
+    /// Opens a file through the dispatcher with the open dialog's filter index
+    /// (1-based; 0: by extension and content). A failure shows one error box and
+    /// leaves the open document untouched. Returns true when the file was opened.
+    bool openPath(const QString& path, int filterIndex);
+    /// "Open": asks about unsaved changes, shows the open dialog and opens the file.
+    void openFile();
+    /// Writes the document with the save dialog's filter index (1 project, 2 column
+    /// text, 3 Res2dInv), asking what those formats ask. Returns true when written.
+    bool saveTo(const QString& path, int filterIndex);
+    /// "Save file": the save dialog, then saveTo.
+    bool saveFile();
+    /// "Add to project" of a chosen project file; asks for the shift.
+    bool addToProjectFile(const QString& path);
+    /// "Load second data set" of a chosen project file.
+    bool loadSecondDataSetFile(const QString& path);
+    /// "UnDo": back to the snapshot before the newest one.
+    void undo();
+    /// The undo timer's tick: a snapshot when the data changed.
+    void takeSnapshot();
+    /// The recent project files, newest first.
+    const std::vector<std::string>& recentFiles() const { return m_recent; }
+    /// Command-line files (program name and options left out): a project opens
+    /// one timer tick later; anything else only says so in the status bar.
+    void openStartFile(const QStringList& arguments);
+    /// True when closing would lose changes made since the last open or save.
+    bool hasUnsavedChanges() const;
+    /// Asks "Save / Discard / Cancel" when there are unsaved changes; false to stop.
+    bool confirmDiscard();
+    /// Text of a status panel (0 ... 2).
+    QString statusText(int panel) const;
+
     /// The update checker behind "Check for updates".
     UpdateChecker* updateChecker() const { return m_updateChecker; }
 
@@ -119,8 +172,16 @@ private:
     void buildPages();
     void buildStatusBar();
     void installPages();
-    void installProtocolGrid(CablePage* cablePage);
+    void installProtocolGrid();
     void buildShellActions();
+    void buildFileActions();
+    void rebuildRecentMenu();
+    void applyOpened(OpenedFile& opened, const QString& path, int filterIndex);
+    bool exportColumnText(const QString& path);
+    bool runBusy(const QString& text, const std::function<void(Progress&)>& work);
+    QString askStartCoordinate(bool& ok);
+    void openInInversion();
+    void editLastFile();
     void loadSettings();
     void saveSettings();
     void onSwitchingTypeChosen(int index);
@@ -129,6 +190,12 @@ private:
     void showSwitchingView(SwitchingTypeView view);
 
     Workbench m_workbench;
+    DocumentController* m_controller = nullptr;
+    std::vector<std::string> m_recent;
+    QMenu* m_recentMenu = nullptr;
+    QString m_lastChosenFile;
+    QString m_dialogDirectory;
+    bool m_fileLoaded = false;
     Edition m_edition;
     QString m_settingsFile;
     SwitchingTypeView m_switchingView;

@@ -73,6 +73,32 @@ Language storedLanguage(const QString& path)
     return probe.language;
 }
 
+std::vector<std::string> readRecentFiles(const QString& path)
+{
+    std::vector<std::string> recent;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return recent;
+    QSettings store(path, QSettings::IniFormat);
+    for (int k = 1; k <= 5; ++k) {
+        const QString p = store.value(QString("FileOpen/%1").arg(k)).toString();
+        if (!p.isEmpty())
+            recent.push_back(p.toStdString());
+    }
+    return recent;
+}
+
+void writeRecentFiles(const QString& path, const std::vector<std::string>& recent)
+{
+    if (path.isEmpty())
+        return;
+    QSettings store(path, QSettings::IniFormat);
+    for (int k = 1; k <= 5; ++k) {
+        const size_t i = static_cast<size_t>(k - 1);
+        store.setValue(QString("FileOpen/%1").arg(k), i < recent.size() ? QString::fromStdString(recent[i]) : QString());
+    }
+    store.sync();
+}
+
 void writeSettings(QSettings& store, const Workbench& wb)
 {
     for (const auto& [key, value] : settingsToWrite(wb))

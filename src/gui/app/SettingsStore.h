@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class QSettings;
 
 namespace tesk::gui {
@@ -24,6 +27,10 @@ QString settingsFilePath(const QString& executablePath);
 void readSettingsFile(const QString& path, Workbench& wb);
 /// The interface language stored in a settings file (English when none).
 Language storedLanguage(const QString& path);
+/// The recent project files of section "FileOpen" (keys "1" ... "5"), newest first.
+std::vector<std::string> readRecentFiles(const QString& path);
+/// Writes the recent files into section "FileOpen"; nothing without a settings file.
+void writeRecentFiles(const QString& path, const std::vector<std::string>& recent);
 /// Writes the keys kept at close into store (an INI QSettings).
 void writeSettings(QSettings& store, const Workbench& wb);
 

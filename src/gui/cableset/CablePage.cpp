@@ -171,6 +171,8 @@ void CablePage::setDialogs(CableDialogs dialogs)
         m_dialogs.message = std::move(dialogs.message);
     if (dialogs.askText)
         m_dialogs.askText = std::move(dialogs.askText);
+    if (dialogs.confirm)
+        m_dialogs.confirm = std::move(dialogs.confirm);
 }
 
 void CablePage::setHighlightShown(bool shown)
@@ -258,6 +260,16 @@ void CablePage::showMessage(std::optional<MsgId> id)
 
 void CablePage::createAutomatic()
 {
+    // Rows that would name electrodes the new cable lacks are removed, or nothing happens.
+    const int size = automaticCableSize(m_wb.document);
+    if (!isDataPresent(m_wb.document)) {
+        if (const int lost = rowsBeyondCable(m_wb.document, size); lost > 0) {
+            const QString question = fromCore(message(MsgId::RowsBeyondCable, m_wb.language)) + QString::number(lost);
+            if (!m_dialogs.confirm || !m_dialogs.confirm(question))
+                return;
+            removeRowsBeyondCable(m_wb.document, size);
+        }
+    }
     CableOutcome out = createCableSet(m_wb.document);
     m_wb.followProtocolName();
     if (out.changed) {

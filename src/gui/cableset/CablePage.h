@@ -29,6 +29,8 @@ struct CableDialogs {
     std::function<void(const QString&)> message; ///< modal message box
     /// Modal text question with a default answer; nullopt when cancelled.
     std::function<std::optional<QString>(const QString& question, const QString& defaultAnswer)> askText;
+    /// Yes/No question; true for Yes.
+    std::function<bool(const QString& question)> confirm;
 };
 
 /// The "Cable set" page: survey parameters, "Create automatically", the cable grid

@@ -68,7 +68,7 @@ public:
 
 } // namespace
 
-ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(wb)
+ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(wb), m_generator(wb.generator)
 {
     setObjectName("survfrm1");
     m_generator.restoreSelection(wb.settings.arrayType, wb.settings.arraySubtype);

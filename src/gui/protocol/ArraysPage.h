@@ -76,7 +76,7 @@ private:
     void storeSelection();
 
     Workbench& m_wb;
-    ArrayGenerator m_generator;
+    ArrayGenerator& m_generator; ///< the workbench's generator
     ArraysDialogs m_dialogs;
     bool m_updating = false;
     bool m_everShown = false;

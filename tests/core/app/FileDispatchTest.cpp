@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/app/FileDispatch.h"
+
+#include "core/formats/ProjectFile.h"
+#include "../../support/DocumentFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tesk;
+
+namespace {
+
+const char* kProtocol = "C1 C2 P1 P2\r\n0 15 5 10\r\n5 20 10 15\r\n";
+const char* kData = "C1 C2 P1 P2 RES\r\n0 15 5 10 2.5\r\n5 20 10 15 2.6\r\n";
+const char* kDataWithEta = "C1 C2 P1 P2 RES ETA\r\n0 15 5 10 2.5 1\r\n5 20 10 15 2.6 2\r\n";
+
+TEST(FileDispatch, DisplayedParameterFollowsTheData)
+{
+    struct Case {
+        const char* text;
+        int before, after;
+    };
+    const Case cases[] = {
+        {kProtocol, 1, 0}, {kProtocol, 7, 0},       // a protocol shows its synthetic U/I
+        {kData, 0, 1},     {kData, 3, 1},           // data: resistivity instead of nothing or QF
+        {kData, 4, 1},     {kData, 5, 1},           // no chargeability: no polarizability
+        {kDataWithEta, 4, 4}, {kDataWithEta, 2, 2}, // what the data hold stays
+    };
+    for (const Case& c : cases) {
+        DispatchContext context;
+        context.parameter = c.before;
+        EXPECT_EQ(dispatchFile("x.t2d", c.text, context).parameter, c.after) << c.text << " from " << c.before;
+    }
+}
+
+TEST(FileDispatch, CommonStepsRunAfterEveryReader)
+{
+    DispatchContext context;
+    context.criteria.rhoMax = 1.0; // every apparent resistivity is too high
+    const OpenedFile opened = dispatchFile("/data/line 1.t3d", kData, context);
+    const Document& doc = opened.document;
+    EXPECT_EQ(doc.surveyType, 1) << "\".t3d\" is Land 3D before the reader runs";
+    ASSERT_EQ(doc.measurements.size(), 2u);
+    for (const MeasurementRow& r : doc.measurements) {
+        EXPECT_EQ(r[col::Rejected], 1) << "error criteria of the context";
+        EXPECT_TRUE(hasValue(r[col::K])) << "placed";
+        EXPECT_EQ(r[col::Family], 5) << "family code: Wenner";
+    }
+    EXPECT_EQ(opened.caption, "KEL-TESK - line 1.t3d");
+    EXPECT_EQ(opened.applicationTitle, "TeskProtocol -line 1.t3d");
+    EXPECT_TRUE(opened.observedHeader);
+    EXPECT_FALSE(opened.voltageHeader);
+    EXPECT_FALSE(opened.project);
+    EXPECT_TRUE(opened.protocolName.empty()) << "only receiver types name their protocol after the file";
+    EXPECT_TRUE(opened.document.ipWindows.empty());
+
+    Document receiver;
+    receiver.switchingType = 0;
+    context.current = &receiver;
+    const OpenedFile vyr = dispatchFile("/data/line 1.t2d", kData, context);
+    EXPECT_EQ(vyr.caption, "Orbivane-TESK - line 1.t2d");
+    EXPECT_EQ(vyr.protocolName, "line 1.txt");
+}
+
+TEST(FileDispatch, ProjectsKeepTheirSwitchingTypeAndNameTheProtocol)
+{
+    Document doc = test::lineDocument(4, 5.0);
+    doc.switchingType = 3;
+    doc.measurements.push_back(test::row(0, 1, 2, 3));
+    DispatchContext context;
+    context.edition = Edition::Plw;
+    const OpenedFile opened = dispatchFile("p.qpx", projectText(doc), context);
+    EXPECT_TRUE(opened.project);
+    EXPECT_EQ(opened.document.switchingType, 3);
+    EXPECT_EQ(opened.caption, "PLW-TESK - p.qpx");
+    EXPECT_EQ(opened.protocolName, "4_0_4.txt");
+}
+
+TEST(FileDispatch, OpenDialogFiltersPerSwitchingType)
+{
+    auto readers = [](int type) {
+        std::vector<std::string> r;
+        for (const OpenFilter& f : openFilters(type, Language::English))
+            r.push_back(f.reader);
+        return r;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(readers(0), (V{"project", "vyr-listing", "vyr-sequence", "vyr-listing", "auto"}));
+    EXPECT_EQ(readers(2), (V{"project", "kelx64", "mery24", "auto", "medusa"}));
+    EXPECT_EQ(readers(3), (V{"project", "auto"}));
+    EXPECT_EQ(openFilters(3, Language::English)[1].label, "Tesk,Res2dInv,Omega,Syscal,ABEM");
+    EXPECT_EQ(saveFilters()[1].label, " Tesk file");
+}
+
+TEST(RecentFiles, NewestFirstFiveAtMostKnownPathsStay)
+{
+    std::vector<std::string> recent{"a.qpx", "b.qpx", "c.qpx"};
+    EXPECT_FALSE(addRecentFile(recent, "b.qpx"));
+    EXPECT_EQ(recent[1], "b.qpx") << "a path at position 2 stays there";
+    EXPECT_TRUE(addRecentFile(recent, "B.qpx")) << "compared with case";
+    for (const char* p : {"d.qpx", "e.qpx", "f.qpx"})
+        addRecentFile(recent, p);
+    EXPECT_EQ(recent, (std::vector<std::string>{"f.qpx", "e.qpx", "d.qpx", "B.qpx", "a.qpx"}));
+}
+
+TEST(StartFile, OnlyProjectsOpenAtStart)
+{
+    EXPECT_FALSE(startFile({"line.t2d"}).opens);
+    EXPECT_TRUE(startFile({"survey.QPX"}).opens);
+    const StartFile split = startFile({"/home/me/my", "survey.qpx"});
+    EXPECT_EQ(split.path, "/home/me/my survey.qpx") << "a path the shell split at a blank";
+    EXPECT_TRUE(split.opens);
+    EXPECT_FALSE(startFile({}).opens);
+}
+
+TEST(FileDispatch, FailuresNameTheFile)
+{
+    EXPECT_THROW(dispatchFile("/nonexistent/x.qpx", DispatchContext{}), IoError);
+    EXPECT_THROW(dispatchFile("x.qpx", "2 7 0\r\nnot a count\r\n", DispatchContext{}), FormatError);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/formats/FormatRegistry.h"
+
+#include "../../support/DocumentFixtures.h"
+#include "core/formats/ProjectFile.h"
+#include "core/numeric/FileIo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace tesk;
+
+namespace {
+
+const char* kRes2dInv = "Line 1\r\n1.0\r\n1\r\n3\r\n1\r\n0\r\n0 1 10\r\n1 1 12\r\n2 1 14\r\n0\r\n0\r\n0\r\n0\r\n";
+const char* kColumn = "C1 C2 P1 P2 RES\r\n0 15 5 10 2.5\r\n5 20 10 15 2.6\r\n";
+const char* kProject = "2 7 0 @ n\r\n2\r\n";
+
+TEST(FormatRegistry, EveryFormatDescribesItselfOnce)
+{
+    std::set<std::string> names;
+    for (const Format& f : formats()) {
+        EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        EXPECT_FALSE(f.longName.empty()) << f.name;
+        EXPECT_FALSE(f.extensions.empty()) << f.name;
+        for (const std::string& e : f.extensions)
+            EXPECT_EQ(e.front(), '.') << f.name;
+        if (f.canRead()) {
+            EXPECT_TRUE(f.identify) << f.name << ": a reader needs a content test";
+        }
+    }
+    for (const char* readable : {"project", "column", "res2dinv"})
+        ASSERT_TRUE(findFormat(readable) && findFormat(readable)->canRead()) << readable;
+    EXPECT_EQ(formatForExtension(".t3d", true)->name, "column");
+    EXPECT_EQ(formatForExtension(".qpx", true)->name, "project");
+    EXPECT_EQ(formatForExtension(".swi", true), nullptr) << "nothing writes sequences yet";
+}
+
+TEST(FormatRegistry, ContentPicksTheReaderWhateverTheExtension)
+{
+    struct Case {
+        const char* path;
+        const char* bytes;
+        const char* reader;
+    };
+    const Case cases[] = {
+        {"line.dat", kRes2dInv, "res2dinv"},      // extension and content agree
+        {"line.txt", kRes2dInv, "res2dinv"},      // a text extension another reader claims
+        {"line.abc", kRes2dInv, "res2dinv"},      // an extension nobody claims
+        {"data.dat", kColumn, "column"},          // Res2dInv's extension, column-text content
+        {"survey.txt", kProject, "project"},
+        {"survey.qpx", kProject, "project"},
+        {"logger.txt", "free text\r\n", "vyr-listing"}, // no content matches: the extension decides
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseReader(c.path, c.bytes).name, c.reader) << c.path;
+    EXPECT_EQ(chooseReader("line.dat", kRes2dInv, "column").name, "column") << "a named reader wins";
+    EXPECT_THROW(chooseReader("x.dat", kRes2dInv, "nonsense"), FormatError);
+    EXPECT_THROW(chooseReader("x.abc", "free text"), FormatError);
+}
+
+TEST(FormatRegistry, ReadersGiveDocumentsOrFormatErrors)
+{
+    ReadContext context;
+    context.path = "line.txt";
+    ReadResult r = readWith(chooseReader(context.path, kRes2dInv), kRes2dInv, context);
+    EXPECT_EQ(r.document.measurements.size(), 3u);
+    EXPECT_EQ(r.document.cableSet.size(), 6u) << "three Wenner spreads of a = 1 from x = 0, 1, 2";
+
+    // A format the dialogs offer but nothing reads yet names itself.
+    context.path = "seq.swi";
+    try {
+        readWith(*findFormat("kelx64"), "1 2 3 4\r\n", context);
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.path(), "seq.swi");
+        EXPECT_NE(std::string(e.what()).find("KEL 64 protocol"), std::string::npos) << e.what();
+    }
+
+    // A damaged project reports the line.
+    context.path = "bad.qpx";
+    try {
+        readWith(*findFormat("project"), "2 7 0 @ n\r\nmany\r\n", context);
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_NE(std::string(e.what()).find("bad.qpx:2: "), std::string::npos) << e.what();
+    }
+}
+
+TEST(FormatRegistry, ColumnExtensionNamesTheSurveyType)
+{
+    ReadContext context;
+    context.live.surveyType = 0;
+    for (auto [path, survey] : {std::pair{"x.t3d", 1}, std::pair{"x.cht", 2}, std::pair{"x.t2d", 0}}) {
+        context.path = path;
+        EXPECT_EQ(readWith(*findFormat("column"), kColumn, context).document.surveyType, survey) << path;
+    }
+}
+
+TEST(FormatRegistry, SavesThroughTheWritersWithTheirExtensions)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "tesk_format_registry";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Document doc = test::lineDocument(6, 2.0);
+    doc.measurements.push_back(test::row(0, 1, 2, 3));
+    doc.measurements[0][col::ObservedUI] = 0.123456789;
+    doc.surveyType = 1;
+
+    EXPECT_EQ(saveDocument(*findFormat("project"), doc, (dir / "a.txt").string()), (dir / "a.qpx").string());
+    EXPECT_EQ(saveDocument(*findFormat("column"), doc, (dir / "a.t2d").string()), (dir / "a.t3d").string());
+    EXPECT_EQ(saveDocument(*findFormat("res2dinv"), doc, (dir / "a").string()), (dir / "a.dat").string());
+    const Document back = parseProject(readFileBytes((dir / "a.qpx").string()));
+    ASSERT_EQ(back.measurements.size(), 1u);
+    EXPECT_EQ(back.cableSet.size(), doc.cableSet.size());
+
+    // A write that fails leaves what stood there before.
+    fs::create_directories(dir / "b.qpx" / "inside");
+    EXPECT_THROW(saveDocument(*findFormat("project"), doc, (dir / "b.qpx").string()), IoError);
+    EXPECT_TRUE(fs::is_directory(dir / "b.qpx" / "inside"));
+    EXPECT_THROW(saveDocument(*findFormat("kelx64"), doc, (dir / "c.swi").string()), FormatError);
+    fs::remove_all(dir);
+}
+
+} // namespace
