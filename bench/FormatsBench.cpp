@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+// Data-file readers on generated files: a 100 000-row dipole-dipole column text
+// (256 electrodes, res, eta and weight), a 100 000-line general-array Res2dInv
+// file, 20 000 column-text rows each on its own profile, and 50 000 general-array
+// lines whose electrodes vary in z. TESK_FORMATS_BENCH_DIR=/tmp/dir also writes
+// the files there, for whole-process timings of 'tesk info'.
+#include "core/formats/ColumnText.h"
+#include "core/formats/ProjectFile.h"
+#include "core/formats/Res2dInv.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+using namespace tesk;
+
+namespace {
+
+constexpr int kElectrodes = 256;
+constexpr double kSpacing = 2.5;
+
+std::string fixed(double v, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// Calls f(a, b, m, n) with electrode numbers of dipole-dipole quadruples until count.
+template <typename F> void dipoleDipole(int count, F&& f)
+{
+    int done = 0;
+    for (int size = 1; done < count && size < 32; ++size)
+        for (int n = 1; done < count && n < 250; ++n)
+            for (int a = 0; done < count && a + 2 * size + n * size < kElectrodes; ++a, ++done)
+                f(a, a + size, a + size + n * size, a + 2 * size + n * size);
+}
+
+std::string columnText(int rows)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> res(1, 500), eta(0, 30);
+    std::string s = "c1 c2 p1 p2 c1z c2z p1z p2z res weight eta_a\r\n";
+    dipoleDipole(rows, [&](int a, int b, int m, int n) {
+        for (int e : {a, b, m, n})
+            s += fixed(e * kSpacing, 2) + ' ';
+        s += "0 0 0 0 " + fixed(res(rng), 5) + " 1 " + fixed(eta(rng), 3) + "\r\n";
+    });
+    return s;
+}
+
+std::string res2dInvHeader(int lines)
+{
+    return "Generated general array\r\n" + fixed(kSpacing, 1) + "\r\n11\r\n0\r\nType of measurement (0=app. "
+           "resistivity,1=resistance)\r\n1\r\n" + std::to_string(lines) + "\r\n1\r\n0\r\n";
+}
+
+std::string res2dInvGeneral(int lines)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> ui(0.001, 20);
+    std::string s = res2dInvHeader(lines);
+    dipoleDipole(lines, [&](int a, int b, int m, int n) {
+        s += "4";
+        for (int e : {a, b, m, n})
+            s += ' ' + fixed(e * kSpacing, 2) + " 0";
+        s += ' ' + fixed(ui(rng), 6) + "\r\n";
+    });
+    return s + "0\r\n0\r\n0\r\n0\r\n0\r\n";
+}
+
+// Every row on its own profile with its own four electrodes.
+std::string columnTextProfiles(int rows)
+{
+    std::string s = "c1 c2 p1 p2 res pr\r\n";
+    for (int i = 0; i < rows; ++i) {
+        double x0 = i * 100.0;
+        s += fixed(x0, 1) + ' ' + fixed(x0 + 3, 1) + ' ' + fixed(x0 + 1, 1) + ' ' + fixed(x0 + 2, 1) + ' ' +
+             fixed(1 + i % 97, 3) + ' ' + std::to_string(i + 1) + "\r\n";
+    }
+    return s;
+}
+
+// Wenner quadruples along 24 000 electrodes half a metre apart on a hill.
+std::string res2dInvRelief(int lines)
+{
+    constexpr int kStarts = 24000;
+    std::string s = res2dInvHeader(lines);
+    for (int i = 0; i < lines; ++i) {
+        const int k = i % kStarts, a = 1 + i / kStarts;
+        s += "4";
+        for (int e : {k, k + 3 * a, k + a, k + 2 * a})
+            s += ' ' + fixed(e * 0.5, 2) + ' ' + fixed(10 * std::sin(e * 0.5 / 50), 3);
+        s += ' ' + fixed(0.5 + (i % 89) * 0.01, 4) + "\r\n";
+    }
+    return s + "0\r\n0\r\n0\r\n0\r\n0\r\n";
+}
+
+const std::string& text(int which)
+{
+    static const std::string texts[] = {columnText(100000), res2dInvGeneral(100000), columnTextProfiles(20000),
+                                        res2dInvRelief(50000)};
+    return texts[which];
+}
+
+// Writes the generated files once when TESK_FORMATS_BENCH_DIR names a folder.
+const bool kWritten = [] {
+    const char* dir = std::getenv("TESK_FORMATS_BENCH_DIR");
+    if (!dir)
+        return false;
+    const char* names[] = {"dd100k.t2d", "general100k.dat", "profiles20k.t2d", "relief50k.dat"};
+    for (int i = 0; i < 4; ++i)
+        std::ofstream(std::string(dir) + "/" + names[i], std::ios::binary) << text(i);
+    return true;
+}();
+
+void setRows(benchmark::State& state, size_t rows)
+{
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rows));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_ColumnTextDipoleDipole(benchmark::State& state)
+{
+    const std::string& t = text(0);
+    size_t rows = 0;
+    for (auto _ : state) {
+        Document doc = parseColumnText(t, ColumnTextContext{});
+        rows = doc.measurements.size();
+        benchmark::DoNotOptimize(doc);
+    }
+    setRows(state, rows);
+}
+BENCHMARK(BM_ColumnTextDipoleDipole)->Unit(benchmark::kMillisecond);
+
+void BM_Res2dInvTranslate(benchmark::State& state)
+{
+    const std::string& t = text(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(translateRes2dInv(t));
+    setRows(state, 100000);
+}
+BENCHMARK(BM_Res2dInvTranslate)->Unit(benchmark::kMillisecond);
+
+void BM_Res2dInvGeneral(benchmark::State& state)
+{
+    const std::string& t = text(1);
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::optional<Document> doc = parseRes2dInv(t, ColumnTextContext{});
+        rows = doc ? doc->measurements.size() : 0;
+        benchmark::DoNotOptimize(doc);
+    }
+    setRows(state, rows);
+}
+BENCHMARK(BM_Res2dInvGeneral)->Unit(benchmark::kMillisecond);
+
+void BM_ColumnTextOwnProfiles(benchmark::State& state)
+{
+    const std::string& t = text(2);
+    size_t profiles = 0;
+    for (auto _ : state) {
+        Document doc = parseColumnText(t, ColumnTextContext{});
+        profiles = doc.profiles.size();
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["profiles"] = static_cast<double>(profiles);
+}
+BENCHMARK(BM_ColumnTextOwnProfiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Res2dInvRelief(benchmark::State& state)
+{
+    const std::string& t = text(3);
+    size_t electrodes = 0;
+    for (auto _ : state) {
+        std::optional<Document> doc = parseRes2dInv(t, ColumnTextContext{});
+        electrodes = doc ? doc->cableSet.size() : 0;
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["electrodes"] = static_cast<double>(electrodes);
+}
+BENCHMARK(BM_Res2dInvRelief)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Saving and opening again the project of the 100 000-row column text.
+void BM_ProjectRoundTrip(benchmark::State& state)
+{
+    const Document doc = parseColumnText(text(0), ColumnTextContext{});
+    for (auto _ : state) {
+        Document again = parseProject(projectText(doc));
+        benchmark::DoNotOptimize(again);
+    }
+    setRows(state, doc.measurements.size());
+}
+BENCHMARK(BM_ProjectRoundTrip)->Unit(benchmark::kMillisecond);
+
+} // namespace
