@@ -360,12 +360,19 @@ bool MainWindow::askYesNo(const QString& text) { return m_dialogs.question(text)
 
 void MainWindow::setDialogs(ShellDialogs dialogs)
 {
-    if (dialogs.message)
-        m_dialogs.message = std::move(dialogs.message);
-    if (dialogs.question)
-        m_dialogs.question = std::move(dialogs.question);
-    if (dialogs.openUrl)
-        m_dialogs.openUrl = std::move(dialogs.openUrl);
+    auto merge = [](auto& into, auto& from) {
+        if (from)
+            into = std::move(from);
+    };
+    merge(m_dialogs.message, dialogs.message);
+    merge(m_dialogs.question, dialogs.question);
+    merge(m_dialogs.openUrl, dialogs.openUrl);
+    merge(m_dialogs.openFileName, dialogs.openFileName);
+    merge(m_dialogs.saveFileName, dialogs.saveFileName);
+    merge(m_dialogs.askText, dialogs.askText);
+    merge(m_dialogs.choose, dialogs.choose);
+    merge(m_dialogs.startProgram, dialogs.startProgram);
+    merge(m_dialogs.openWithDesktop, dialogs.openWithDesktop);
 }
 
 void MainWindow::loadSettings()

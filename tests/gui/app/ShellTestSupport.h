@@ -21,12 +21,14 @@ struct RecordedDialogs {
 
     void attach(gui::MainWindow& w)
     {
-        w.setDialogs({[this](const QString& t) { messages << t; },
-                      [this](const QString& t) {
-                          questions << t;
-                          return answer;
-                      },
-                      [this](const QUrl& u) { opened << u; }});
+        gui::ShellDialogs d;
+        d.message = [this](const QString& t) { messages << t; };
+        d.question = [this](const QString& t) {
+            questions << t;
+            return answer;
+        };
+        d.openUrl = [this](const QUrl& u) { opened << u; };
+        w.setDialogs(d);
     }
 };
 

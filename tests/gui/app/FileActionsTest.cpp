@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "gui/app/MainWindow.h"
+
+#include "../../support/DocumentFixtures.h"
+#include "ShellTestSupport.h"
+#include "core/app/FileDispatch.h"
+#include "gui/app/DocumentController.h"
+#include "gui/cableset/CablePage.h"
+#include "core/formats/ProjectFile.h"
+#include "core/numeric/FileIo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tesk;
+using tesk::gui::MainWindow;
+
+namespace {
+
+// Every dialog of the file commands answered from a script.
+struct ScriptedDialogs {
+    QStringList messages, questions, texts, choices;
+    QString openPath, savePath;
+    int filterIndex = 1;
+    std::optional<QString> textAnswer = QString("0");
+    int choice = 1;
+    bool confirm = true;
+    QStringList started;
+
+    void attach(MainWindow& w)
+    {
+        gui::ShellDialogs d;
+        d.message = [this](const QString& t) { messages << t; };
+        d.question = [this](const QString& t) {
+            questions << t;
+            return confirm;
+        };
+        d.openFileName = [this](const QStringList&, int& index, const QString&) {
+            index = filterIndex;
+            return openPath;
+        };
+        d.saveFileName = [this](const QStringList&, int& index, const QString&) {
+            index = filterIndex;
+            return savePath;
+        };
+        d.askText = [this](const QString& q, const QString&) {
+            texts << q;
+            return textAnswer;
+        };
+        d.choose = [this](const QString&, const QString& text, const QStringList&) {
+            choices << text;
+            return choice;
+        };
+        d.startProgram = [this](const QString& program, const QStringList& args) {
+            started << program + " " + args.join(' ');
+            return false;
+        };
+        d.openWithDesktop = [this](const QString& path) {
+            started << path;
+            return false;
+        };
+        w.setDialogs(d);
+    }
+};
+
+class FileActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::guiApp();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString path(const char* name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+std::string realFile()
+{
+    const std::filesystem::path p = std::filesystem::path(TESK_REALDATA_DIR) / "res2dinv" / "DCMatLab_pole-dipole.dat";
+    return std::filesystem::exists(p) ? p.string() : std::string();
+}
+
+bool sameRows(const Document& a, const Document& b)
+{
+    if (a.measurements.size() != b.measurements.size() || a.cableSet.size() != b.cableSet.size())
+        return false;
+    for (size_t r = 0; r < a.measurements.size(); ++r)
+        for (int c : {col::A, col::B, col::M, col::N, col::ObservedUI, col::Chargeability, col::AppRes})
+            if (a.measurements[r][c] != b.measurements[r][c])
+                return false;
+    return true;
+}
+
+TEST_F(FileActionsTest, OpenSaveOpenOfARealFileGivesTheSameDocument)
+{
+    const std::string real = realFile();
+    if (real.empty())
+        GTEST_SKIP() << "no real data folder at " << TESK_REALDATA_DIR;
+    MainWindow w({Edition::Standard, path("tesk.in")});
+    ScriptedDialogs dialogs;
+    dialogs.attach(w);
+    w.workbench().display.parameter = 0;
+    ASSERT_TRUE(w.openPath(QString::fromStdString(real), 4));
+    const Document first = w.workbench().document;
+    ASSERT_GT(first.measurements.size(), 100u);
+    EXPECT_EQ(w.windowTitle(), "KEL-TESK - DCMatLab_pole-dipole.dat");
+    EXPECT_EQ(w.workbench().display.parameter, 1) << "measured data show resistivity, not synthetic U/I";
+    EXPECT_EQ(w.findChild<QComboBox*>("ComboBox9")->currentIndex(), 1);
+    EXPECT_FALSE(w.hasUnsavedChanges());
+
+    ASSERT_TRUE(w.saveTo(path("copy.txt"), 1));
+    EXPECT_TRUE(QFile::exists(path("copy.qpx")));
+    ASSERT_TRUE(w.openPath(path("copy.qpx"), 1));
+    EXPECT_TRUE(sameRows(first, w.workbench().document));
+    EXPECT_EQ(w.recentFiles().front(), path("copy.qpx").toStdString()) << "projects go to the recent files";
+    auto* recent = w.findChild<QMenu*>("N50");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->actions().size(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+}
+
+TEST_F(FileActionsTest, FailedOpenAndSaveLeaveDocumentAndFileAsTheyWere)
+{
+    MainWindow w;
+    ScriptedDialogs dialogs;
+    dialogs.attach(w);
+    Document doc = test::lineDocument(8, 2.0);
+    doc.measurements.push_back(test::row(0, 1, 2, 3));
+    w.workbench().document = doc;
+
+    QFile bad(path("bad.qpx"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("2 7 0 @ n\r\n10000000000000\r\n");
+    bad.close();
+    EXPECT_FALSE(w.openPath(path("bad.qpx"), 1));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("bad.qpx:2")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(w.workbench().document.measurements.size(), 1u);
+    EXPECT_EQ(w.workbench().document.cableSet.size(), 8u);
+    EXPECT_FALSE(w.openPath(path("missing.qpx"), 1));
+    EXPECT_FALSE(w.addToProjectFile(path("bad.qpx")));
+    EXPECT_EQ(w.workbench().document.cableSet.size(), 8u);
+
+    // A save that cannot rename over a folder keeps the folder and says why.
+    QDir(m_dir.path()).mkpath("kept.qpx/inside");
+    EXPECT_FALSE(w.saveTo(path("kept.qpx"), 1));
+    EXPECT_TRUE(QDir(path("kept.qpx/inside")).exists());
+}
+
+TEST_F(FileActionsTest, ChangesAreNotLostWithoutAQuestion)
+{
+    MainWindow w;
+    ScriptedDialogs dialogs;
+    dialogs.attach(w);
+    w.show();
+    w.controller()->run(Change::Rows, [](Document& doc) {
+        doc = test::lineDocument(6, 1.0);
+        doc.measurements.push_back(test::row(0, 1, 2, 3));
+    });
+    ASSERT_TRUE(w.hasUnsavedChanges());
+
+    dialogs.choice = 2; // Cancel
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dialogs.choices.size(), 1);
+    dialogs.openPath = path("other.qpx");
+    w.openFile();
+    EXPECT_EQ(dialogs.choices.size(), 2) << "\"Open\" asks too";
+    EXPECT_EQ(w.workbench().document.measurements.size(), 1u);
+
+    dialogs.choice = 0; // Save
+    dialogs.savePath = path("kept.qpx");
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(QFile::exists(path("kept.qpx")));
+    EXPECT_FALSE(w.hasUnsavedChanges());
+}
+
+TEST_F(FileActionsTest, ShortenedCableRemovesTheRowsOrNothing)
+{
+    MainWindow w;
+    ScriptedDialogs dialogs;
+    dialogs.attach(w);
+    Document& doc = w.workbench().document;
+    doc.electrodeCount = 48;
+    doc.switchingType = 2;
+    createCableSet(doc);
+    doc.measurements = {test::row(0, 1, 2, 3), test::row(20, 21, 22, 23), test::row(40, 41, 42, 47)};
+    doc.electrodeCount = 24;
+    auto* page = w.findChild<gui::CablePage*>();
+    ASSERT_NE(page, nullptr);
+    QAction* create = page->createAutomaticAction();
+
+    dialogs.confirm = false;
+    create->trigger();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].endsWith(": 1")) << dialogs.questions[0].toStdString();
+    EXPECT_EQ(doc.cableSet.size(), 48u) << "cancelled: the cable stays";
+    EXPECT_EQ(doc.measurements.size(), 3u);
+
+    dialogs.confirm = true;
+    create->trigger();
+    EXPECT_EQ(doc.cableSet.size(), 24u);
+    ASSERT_EQ(doc.measurements.size(), 2u);
+    for (const MeasurementRow& r : doc.measurements) {
+        EXPECT_LT(r[col::N], 24);
+        EXPECT_LT(std::fabs(r[col::K]), 1e4) << "placed on electrodes that exist";
+    }
+}
+
+TEST_F(FileActionsTest, UndoStepsBackTwentyTimesAfterTwentyTwoSnapshots)
+{
+    MainWindow w;
+    Document& doc = w.workbench().document;
+    doc = test::lineDocument(30, 1.0);
+    for (int k = 0; k < 22; ++k) {
+        doc.measurements.push_back(test::row(0, 1, 2, 3 + k));
+        w.takeSnapshot();
+    }
+    int steps = 0;
+    for (size_t before = doc.measurements.size(); steps < 30; ++steps) {
+        w.undo();
+        if (doc.measurements.size() == before)
+            break;
+        before = doc.measurements.size();
+    }
+    EXPECT_EQ(steps, 20);
+    EXPECT_EQ(doc.measurements.size(), 2u) << "the oldest snapshot left is the second";
+}
+
+TEST_F(FileActionsTest, StartArgumentsOpenOnlyProjects)
+{
+    Document doc = test::lineDocument(5, 1.0);
+    doc.measurements.push_back(test::row(0, 1, 2, 3));
+    writeFileAtomically(path("start.qpx").toStdString(), projectText(doc));
+    {
+        MainWindow w;
+        w.openStartFile({path("line.t2d")});
+        EXPECT_TRUE(w.statusText(-1).contains("line.t2d"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.workbench().document.measurements.empty());
+    }
+    MainWindow w;
+    w.openStartFile({path("start.qpx")});
+    EXPECT_TRUE(w.workbench().document.measurements.empty()) << "one tick later, not at once";
+    for (int i = 0; i < 40 && w.workbench().document.measurements.empty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(w.workbench().document.measurements.size(), 1u);
+}
+
+TEST_F(FileActionsTest, ExportsAskTheirQuestionsAndEditorsReportMissingPrograms)
+{
+    MainWindow w;
+    ScriptedDialogs dialogs;
+    dialogs.attach(w);
+    Document& doc = w.workbench().document;
+    doc = test::lineDocument(6, 1.0);
+    doc.measurements.push_back(test::row(0, 1, 2, 3));
+    doc.measurements[0][col::ObservedUI] = 2.5;
+
+    dialogs.textAnswer = QString("100");
+    ASSERT_TRUE(w.saveTo(path("line.t2d"), 2));
+    const std::string first = readFileBytes(path("line.t2d").toStdString());
+    EXPECT_NE(first.find(" 1.00000000000000E+0002"), std::string::npos) << "x + 100";
+    dialogs.choice = 0; // "Add to"
+    ASSERT_TRUE(w.saveTo(path("line.t2d"), 2));
+    EXPECT_EQ(dialogs.choices, QStringList({"File exist! "}));
+    EXPECT_GT(readFileBytes(path("line.t2d").toStdString()).size(), first.size());
+    dialogs.choice = -1; // closed: nothing written
+    const size_t before = readFileBytes(path("line.t2d").toStdString()).size();
+    EXPECT_FALSE(w.saveTo(path("line.t2d"), 2));
+    EXPECT_EQ(readFileBytes(path("line.t2d").toStdString()).size(), before);
+
+    ASSERT_TRUE(w.saveTo(path("line.dat"), 3));
+    EXPECT_TRUE(QFile::exists(path("line.dat")));
+
+    w.findChild<QAction*>("SpeedButton9")->trigger();
+    EXPECT_TRUE(dialogs.messages.contains("File not found - TeskRes2D.exe"));
+    ASSERT_TRUE(w.openPath(path("line.dat"), 4));
+    w.findChild<QAction*>("N14")->trigger(); // nothing chosen in the dialog yet: nothing to edit
+    EXPECT_FALSE(dialogs.messages.contains("File not found - NotePad.exe"));
+    dialogs.openPath = path("line.dat");
+    dialogs.filterIndex = 4;
+    w.openFile();
+    w.findChild<QAction*>("N14")->trigger();
+    EXPECT_TRUE(dialogs.messages.contains("File not found - NotePad.exe"));
+}
+
+} // namespace
