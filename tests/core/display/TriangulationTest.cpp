@@ -215,6 +215,8 @@ void expectValidMesh(const std::vector<TriNode>& nodes, const std::string& what)
 TEST(Triangulation, SameTrianglesAsLiteralOnRealSections)
 {
     // Every profile of every real field file, as the pseudo-section of apparent resistivity.
+    if (!std::filesystem::exists(TESK_REALDATA_DIR "/res2dinv"))
+        GTEST_SKIP() << "real data folder absent: " << TESK_REALDATA_DIR "/res2dinv";
     int sections = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TESK_REALDATA_DIR "/res2dinv")) {
         Document doc = openDocument(entry.path().string());
