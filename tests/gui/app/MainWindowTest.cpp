@@ -329,11 +329,14 @@ TEST_F(MainWindowTest, ContainersAndMenusForOtherPages)
 TEST_F(MainWindowTest, CommandsOfOtherPagesFollowTheSwitchingType)
 {
     MainWindow w;
-    // Stand-ins for the receiver commands and the start button that later pages add.
+    // Stand-ins for the receiver commands that later pages add: they follow the
+    // switching type through the window's signal, never by name.
     QAction* upload = w.menu(MainMenu::Protocol)->addAction("Upload protocol to receiver");
-    upload->setObjectName("N100");
     QAction* download = w.menu(MainMenu::Protocol)->addAction("Download data from receiver");
-    download->setObjectName("N101");
+    QObject::connect(&w, &MainWindow::switchingTypeApplied, upload, [&](const SwitchingTypeView& v) {
+        upload->setVisible(v.uploadCommandVisible);
+        download->setVisible(v.downloadCommandVisible);
+    });
     struct Case {
         int type;
         bool upload, download;

@@ -64,6 +64,10 @@ struct Fixture {
                          [this](const QString& q, const QString& def) -> std::optional<QString> {
                              questions << q + " [" + def + "]";
                              return answer;
+                         },
+                         [this](const QString& q) {
+                             questions << q;
+                             return true;
                          }});
         page.resize(1000, 600);
         page.show();
@@ -261,7 +265,10 @@ TEST(CablePage, InTheMainWindow)
     app();
     MainWindow w;
     QStringList messages;
-    w.setDialogs({[&](const QString& t) { messages << t; }, [](const QString&) { return true; }, [](const QUrl&) {}});
+    gui::ShellDialogs dialogs;
+    dialogs.message = [&](const QString& t) { messages << t; };
+    dialogs.question = [](const QString&) { return true; };
+    w.setDialogs(dialogs);
     auto* page = w.pageContainer(MainPage::CableSet)->findChild<CablePage*>("CablePage");
     ASSERT_TRUE(page);
     ASSERT_TRUE(w.mainToolBar()->findChild<QComboBox*>("ComboBox8"));

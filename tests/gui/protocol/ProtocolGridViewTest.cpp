@@ -342,7 +342,10 @@ TEST(ProtocolGridView, SitsInTheMainWindow)
     test::guiApp();
     MainWindow window;
     QStringList messages;
-    window.setDialogs({[&](const QString& text) { messages << text; }, [](const QString&) { return true; }, {}});
+    gui::ShellDialogs dialogs;
+    dialogs.message = [&](const QString& text) { messages << text; };
+    dialogs.question = [](const QString&) { return true; };
+    window.setDialogs(dialogs);
     auto* grid = window.pageContainer(MainPage::Protocol)->findChild<QTableView*>("AdvStringGrid1");
     ASSERT_NE(grid, nullptr);
     auto has = [](const QList<QAction*>& actions, const QString& text) {
