@@ -25,6 +25,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace tesk {
 
 ColumnMap mapColumnHeader(std::string_view header)
@@ -100,6 +104,9 @@ bool containsLower(std::string_view line, std::string_view word)
     if (line.size() < word.size())
         return false;
     for (size_t i = 0; i + word.size() <= line.size(); ++i) {
+        // Only 'X' and 'x' lower-case to an ASCII 'x': a cheap first test.
+        if ((line[i] | 0x20) != word[0])
+            continue;
         size_t k = 0;
         while (k < word.size() && lower1251(line[i + k]) == word[k])
             ++k;
@@ -107,6 +114,19 @@ bool containsLower(std::string_view line, std::string_view word)
             return true;
     }
     return false;
+}
+
+// Large row buffers in 2 MB pages: filling them then costs a few page faults
+// instead of one per 4 KB, which dominated loading big files.
+void adviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 // A polyline through (xs, ys); look-ups bisect when xs ascend, as the linear
@@ -181,6 +201,12 @@ RawRows::RawRows(const ColumnMap& map)
             for (int c : {x + 1, x + 2})
                 if (m_slot[static_cast<size_t>(c)] < 0)
                     m_slot[static_cast<size_t>(c)] = m_width++;
+}
+
+void RawRows::reserve(size_t rows)
+{
+    m_values.reserve(rows * static_cast<size_t>(m_width));
+    adviseHugePages(m_values.data(), m_values.capacity() * sizeof(double));
 }
 
 void RawRows::addRow()
@@ -450,6 +476,7 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
             windows.push_back(16 + k);
 
     doc.measurements.reserve(doc.measurements.size() + rows.size());
+    adviseHugePages(doc.measurements.data(), doc.measurements.capacity() * sizeof(MeasurementRow));
     for (size_t r : sourceOrder(abmn)) {
         MeasurementRow& m = doc.measurements.emplace_back();
         m[col::A] = abmn[r][0];

@@ -70,7 +70,7 @@ public:
     }
     /// Gives the electrodes of the last row that have an x a y and z of 0 where absent.
     void completeCoordinates();
-    void reserve(size_t rows) { m_values.reserve(rows * static_cast<size_t>(m_width)); }
+    void reserve(size_t rows);
 
 private:
     std::array<int, rawcol::Count> m_slot;

@@ -54,8 +54,8 @@ int wholeNumber(std::string_view line, int fallback)
     return static_cast<int>(std::lround(v));
 }
 
-// The value column text gives back for ScientificNumber(v): 15 significant
-// digits, -0 as 0, NoValue for what is not finite.
+// A computed value as the translated text gives it back (ScientificNumber):
+// 15 significant digits, -0 as 0, NoValue for what is not finite.
 double throughText(double v)
 {
     if (!std::isfinite(v))
@@ -65,39 +65,11 @@ double throughText(double v)
     return ParseNumber(std::string_view(buf, static_cast<size_t>(end - buf))) + 0.0;
 }
 
-// True when a number token has at most 15 significant digits and a modest
-// exponent: its value then comes back unchanged through the 15-digit text.
-bool shortDecimal(std::string_view t)
-{
-    if (t.size() > 32)
-        return false;
-    int digits = 0;
-    bool leading = true;
-    size_t i = 0;
-    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
-        if (t[i] < '0' || t[i] > '9')
-            continue;
-        leading = leading && t[i] == '0';
-        digits += leading ? 0 : 1;
-    }
-    if (digits > 15)
-        return false;
-    if (i == t.size())
-        return true;
-    int exponent = 0;
-    std::string_view e = t.substr(i + 1);
-    if (!e.empty() && e[0] == '+')
-        e.remove_prefix(1);
-    auto [ptr, ec] = std::from_chars(e.data(), e.data() + e.size(), exponent);
-    return ec == std::errc() && ptr == e.data() + e.size() && std::abs(exponent) <= 250;
-}
-
-// Numbers of a data line split at blanks and commas, each as the translated text
-// gives it back; unparsable tokens are dropped. Only the first kCapacity are kept.
+// Numbers of a data line split at blanks and commas, kept as read (-0 as 0);
+// unparsable tokens are dropped. Only the first kCapacity are kept.
 struct NumberLine {
     static constexpr size_t kCapacity = 64;
     double v[kCapacity];
-    double read[kCapacity]; ///< as read, before the text's rounding
     size_t n = 0;
     double at(size_t k) const { return k < n && k < kCapacity ? v[k] : NoValue; }
 };
@@ -119,10 +91,8 @@ void readNumbers(std::string_view line, NumberLine& out)
         double v = 0.0;
         if (!TryParseNumber(token, v))
             continue;
-        if (out.n < NumberLine::kCapacity) {
-            out.v[out.n] = shortDecimal(token) ? v + 0.0 : throughText(v);
-            out.read[out.n] = v;
-        }
+        if (out.n < NumberLine::kCapacity)
+            out.v[out.n] = v + 0.0;
         ++out.n;
     }
 }
@@ -374,13 +344,13 @@ private:
 // The general array's electrodes of a line: positions, and whether z varies.
 void noteElectrodes(const NumberLine& v, ElectrodePositions& positions, Res2dInvData& data)
 {
-    const int m = std::clamp(static_cast<int>(std::lround(v.read[0])), 0, 4);
+    const int m = std::clamp(static_cast<int>(std::lround(v.v[0])), 0, 4);
     for (int k = 0; k < m; ++k) {
         const size_t xi = static_cast<size_t>(1 + 2 * k);
         if (xi + 1 >= v.n)
             continue;
-        const double z = v.read[xi + 1];
-        positions.add(v.read[xi], z);
+        const double z = v.v[xi + 1];
+        positions.add(v.v[xi], z);
         if (isNoValue(data.firstZ))
             data.firstZ = z;
         else if (z != data.firstZ)
@@ -450,8 +420,8 @@ void readRes2dInvTopography(TextLines& in, Res2dInvData& data)
         }
     } else if (data.header.arrayType == 11 && data.zVaries) {
         for (const auto& [x, z] : data.electrodeXZ) {
-            xs.push_back(throughText(x));
-            zs.push_back(throughText(z));
+            xs.push_back(x);
+            zs.push_back(z);
         }
     }
     if (xs.size() >= 2) {

@@ -52,8 +52,8 @@ struct Res2dInvData {
 Res2dInvHeader readRes2dInvHeader(TextLines& lines);
 /// An IP value in percent (or NoValue), from the header's kind and unit and the line's measured value.
 double res2dInvIpPercent(const Res2dInvHeader& header, double value, double measured);
-/// Data lines into raw rows: electrode x rounded to 0.01 m, the value, IP values
-/// in percent; every number as the translated text gives it back.
+/// Data lines into raw rows: electrode x rounded to 0.01 m, the value as read,
+/// IP values in percent (converted ones to 15 significant digits).
 void readRes2dInvDataLines(TextLines& lines, Res2dInvData& data);
 /// The topography block after the data lines; without one, the general-array
 /// electrode positions when their z varies.

@@ -123,3 +123,59 @@ TEST(ColumnText, LoadedRowsAreSortedIntoProtocolOrderAndFlaggedByTheErrorCriteri
     EXPECT_LT(doc.measurements[2][col::M], doc.measurements[2][col::N]);
     EXPECT_DOUBLE_EQ(doc.measurements[2][col::AppRes], 50.0);
 }
+
+TEST(ColumnText, PoleSourceRowsStayWallsOfTheSourceOrder)
+{
+    // Rows with a current pair are ordered by A only between pole-source rows.
+    Document doc = parseColumnText("c1 c2 p1 p2\n20 25 30 35\n0 5 10 15\n* 40 30 35\n10 15 20 25\n0 5 20 25\n",
+                                   ColumnTextContext{});
+    ASSERT_EQ(doc.measurements.size(), 5u);
+    std::vector<double> a, b;
+    for (const MeasurementRow& r : doc.measurements) {
+        a.push_back(r.electrode(col::A) < 0 ? -1 : doc.cableSet[static_cast<size_t>(r.electrode(col::A))].x);
+        b.push_back(doc.cableSet[static_cast<size_t>(r.electrode(col::B))].x);
+    }
+    EXPECT_EQ(a, (std::vector<double>{0, 20, -1, 0, 10}));
+    EXPECT_EQ(b, (std::vector<double>{5, 25, 40, 5, 15}));
+}
+
+TEST(ColumnText, ElevationsFollowTheTopographyInFileOrder)
+{
+    // Ascending points are bisected, others scanned; both give the file's polyline,
+    // end values held beyond it.
+    struct Case {
+        const char* topography;
+        double elev[4]; // electrodes at x = 0, 5, 10, 15
+    };
+    const Case cases[] = {
+        {"2 0\n6 4\n12 4\n", {0, 3, 4, 4}},
+        {"12 4\n6 4\n2 0\n", {4, 4, 4, 0}},
+        {"0 1\n10 1\n10 3\n15 3\n", {1, 1, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        Document doc = parseColumnText(std::string("c1 c2 p1 p2\n0 5 10 15\ntopo\n") + c.topography, ColumnTextContext{});
+        ASSERT_EQ(doc.cableSet.size(), 4u) << c.topography;
+        for (size_t e = 0; e < 4; ++e)
+            EXPECT_DOUBLE_EQ(doc.cableSet[e].elev, c.elev[e]) << c.topography << " electrode " << e;
+    }
+}
+
+TEST(ColumnText, ManyProfilesListTheirOwnElectrodes)
+{
+    std::string text = "c1 c2 p1 p2 pr\n";
+    for (int i = 0; i < 300; ++i) {
+        const double x = (i % 150) * 100.0; // two rows on each set of electrodes
+        text += std::to_string(x) + " " + std::to_string(x + 3) + " " + std::to_string(x + 1) + " " +
+                std::to_string(x + 2) + " " + std::to_string(300 - i) + "\n";
+    }
+    Document doc = parseColumnText(text, ColumnTextContext{});
+    ASSERT_EQ(doc.profiles.size(), 300u);
+    for (const MeasurementRow& r : doc.measurements) {
+        const apr& p = doc.profiles[static_cast<size_t>(r[col::Profile])];
+        std::vector<int> used = {r.electrode(col::A), r.electrode(col::M), r.electrode(col::N), r.electrode(col::B)};
+        std::vector<int> listed = p.electrodes;
+        std::sort(used.begin(), used.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, used) << "profile " << r[col::Profile];
+    }
+}

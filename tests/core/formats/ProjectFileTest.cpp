@@ -3,12 +3,15 @@
 #include "core/formats/ProjectFile.h"
 
 #include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
 
 #include "../../support/DocumentFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <random>
 
 using namespace tesk;
 
@@ -187,4 +190,43 @@ TEST(AddToProject, EveryRowIsCheckedAgainstTheErrorCriteria)
     EXPECT_EQ(doc.measurements[0][col::Rejected], 0.0);
     EXPECT_EQ(doc.measurements[1][col::Rejected], 0.0); // neither voltage nor resistivity
     EXPECT_EQ(doc.measurements[2][col::Rejected], 1.0); // 5 ohm m is below the bound
+}
+
+// Random doubles in every measured column come back as the same doubles; a
+// value its short form holds exactly keeps that form.
+TEST(ProjectFile, MeasuredColumnsReadBackExactly)
+{
+    std::vector<int> measured = {col::Voltage, col::ObservedUI, col::Chargeability, col::SP,
+                                 col::SecondUI, col::SecondChargeability, col::MeasuredCurrent};
+    for (int k = 0; k < col::IpWindowCount; ++k)
+        measured.push_back(col::IpFirst + k);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> exponent(-8, 6), mantissa(-10, 10);
+    Document doc = test::lineDocument(6, 2.5);
+    for (int i = 0; i < 50; ++i) {
+        MeasurementRow r = test::row(i % 3, i % 3 + 3, i % 3 + 1, i % 3 + 2);
+        r[col::Current] = NoValue; // no known current: the voltage does not replace U/I
+        for (int c : measured)
+            r[c] = mantissa(rng) * std::pow(10.0, exponent(rng));
+        doc.measurements.push_back(r);
+    }
+    doc.measurements[0][col::ObservedUI] = 0.125;
+    const std::string text = projectText(doc);
+    EXPECT_NE(text.find(" 0.1250 "), std::string::npos) << "an exact short form stays";
+
+    const Document back = parseProject(text);
+    ASSERT_EQ(back.measurements.size(), doc.measurements.size());
+    std::vector<std::string_view> lines = splitLines(text);
+    const size_t firstRow = lines.size() - doc.measurements.size();
+    for (size_t i = 0; i < doc.measurements.size(); ++i) {
+        // A load drops the second data set: its columns are read from the text.
+        const std::vector<std::string> written = SplitWords(lines[firstRow + i]);
+        ASSERT_EQ(written.size(), static_cast<size_t>(col::Count));
+        for (int c : measured) {
+            const double want = doc.measurements[i][c];
+            const bool second = c == col::SecondUI || c == col::SecondChargeability;
+            const double got = second ? ParseNumber(written[static_cast<size_t>(c)]) : back.measurements[i][c];
+            EXPECT_EQ(got, want) << "row " << i << " column " << c;
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <tuple>
 
 using namespace tesk;
@@ -61,14 +62,13 @@ TEST(Res2dInvExport, DataLines)
 }
 
 // Real files read, written as a general array and read again keep their rows,
-// electrodes and values within the precision of the written numbers.
+// electrodes and U/I exactly, chargeability within the written digits.
 TEST(Res2dInvExport, RealFilesRoundTrip)
 {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(TESK_REALDATA_DIR) / "res2dinv";
     if (!fs::exists(dir))
         GTEST_SKIP() << "real data folder absent: " << dir;
-    // Up to three decimals (more for values under 1) are written.
     auto close = [](double a, double b) {
         return (isNoValue(a) && isNoValue(b)) || std::fabs(a - b) <= 0.0051 * std::fabs(a) + 1e-9;
     };
@@ -105,7 +105,7 @@ TEST(Res2dInvExport, RealFilesRoundTrip)
         for (size_t i = 0; i < got.size() && bad < 3; ++i) {
             bool same = std::get<0>(got[i]) == std::get<0>(want[i]) && std::get<1>(got[i]) == std::get<1>(want[i]) &&
                         std::get<2>(got[i]) == std::get<2>(want[i]) && std::get<3>(got[i]) == std::get<3>(want[i]) &&
-                        close(std::get<4>(want[i]), std::get<4>(got[i])) &&
+                        std::get<4>(want[i]) == std::get<4>(got[i]) &&
                         close(std::get<5>(want[i]), std::get<5>(got[i]));
             if (!same) {
                 ++bad;
@@ -134,4 +134,28 @@ TEST(Res2dInvExport, RealFilesRoundTrip)
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// U/I of any size comes back from the written file as the same double.
+TEST(Res2dInvExport, ResistancesReadBackExactly)
+{
+    std::mt19937_64 rng(2026);
+    std::uniform_real_distribution<double> exponent(-6, 4), mantissa(1, 10), percent(0, 40);
+    Document doc = lineDocument(40, 2.5);
+    for (int a = 0; a + 3 < 40; ++a) {
+        MeasurementRow r = row(a, a + 1, a + 2, a + 3);
+        r[col::ObservedUI] = mantissa(rng) * std::pow(10.0, exponent(rng));
+        r[col::Chargeability] = percent(rng);
+        doc.measurements.push_back(r);
+    }
+    std::optional<Document> back = parseRes2dInv(res2dInvExport(doc), ColumnTextContext{});
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->measurements.size(), doc.measurements.size());
+    for (const MeasurementRow& r : back->measurements) {
+        const int a = static_cast<int>(std::lround(back->cableSet[static_cast<size_t>(r.electrode(col::A))].x / 2.5));
+        const MeasurementRow& want = doc.measurements[static_cast<size_t>(a)];
+        EXPECT_EQ(r[col::ObservedUI], want[col::ObservedUI]) << "row " << a;
+        // mV/V divided by 10 on reading, then kept to 15 digits.
+        EXPECT_NEAR(r[col::Chargeability], want[col::Chargeability], 1e-14 * want[col::Chargeability]) << "row " << a;
+    }
 }

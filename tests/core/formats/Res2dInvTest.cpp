@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -162,4 +163,59 @@ TEST(Res2dInv, RealFiles)
                                   [&](const elecrec& el) { return el.elev != 0; });
         EXPECT_EQ(relief, e.topography) << e.file;
     }
+}
+
+// Reading into values gives the document the translated column text gives.
+TEST(Res2dInv, ValuesReadAsTheTranslatedTextReads)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TESK_REALDATA_DIR) / "res2dinv";
+    if (!fs::exists(dir))
+        GTEST_SKIP() << "real data folder absent: " << dir;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const std::string text = readFileBytes(entry.path().string());
+        std::optional<Res2dInvTranslation> t = translateRes2dInv(text);
+        std::optional<Document> doc = parseRes2dInv(text, ColumnTextContext{});
+        ASSERT_EQ(t.has_value(), doc.has_value()) << name;
+        if (!t)
+            continue;
+        ++files;
+        ColumnTextContext c;
+        c.ipWindows = t->ipWindows;
+        const Document viaText = parseColumnText(t->columnText, c);
+        ASSERT_EQ(doc->cableSet.size(), viaText.cableSet.size()) << name;
+        for (size_t e = 0; e < doc->cableSet.size(); ++e) {
+            EXPECT_EQ(doc->cableSet[e].x, viaText.cableSet[e].x) << name;
+            EXPECT_EQ(doc->cableSet[e].elev, viaText.cableSet[e].elev) << name;
+            EXPECT_EQ(doc->cableSet[e].ind, viaText.cableSet[e].ind) << name;
+        }
+        ASSERT_EQ(doc->measurements.size(), viaText.measurements.size()) << name;
+        for (size_t r = 0; r < doc->measurements.size(); ++r)
+            ASSERT_EQ(doc->measurements[r].v, viaText.measurements[r].v) << name << " row " << r;
+        EXPECT_EQ(doc->spacing, viaText.spacing) << name;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(Res2dInv, ValuesKeepEveryDigitReadAndRelief)
+{
+    // A 17-digit value is kept as read; electrodes at several z give the topography.
+    const std::string text = "t\n1\n11\n0\ntext\n1\n2\n0\n0\n"
+                             "4 0 1 1 1.25 2 1.5 3 1.5 0.30000000000000004\n"
+                             "4 1 1.25 4 1 2 1.5 3 1.5 -0.0\n0\n";
+    std::optional<Document> doc = parseRes2dInv(text, ColumnTextContext{});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->measurements.size(), 2u);
+    std::vector<double> ui;
+    for (const MeasurementRow& r : doc->measurements)
+        ui.push_back(r[col::ObservedUI]);
+    std::sort(ui.begin(), ui.end());
+    EXPECT_EQ(ui, (std::vector<double>{0.0, 0.1 + 0.2}));
+    EXPECT_FALSE(std::signbit(ui[0])) << "-0 reads as 0";
+    ASSERT_EQ(doc->cableSet.size(), 5u);
+    const double elev[] = {1, 1.25, 1.5, 1.5, 1}; // x = 0 .. 4, points in the order first met
+    for (size_t e = 0; e < 5; ++e)
+        EXPECT_EQ(doc->cableSet[e].elev, elev[e]) << "x " << doc->cableSet[e].x;
 }

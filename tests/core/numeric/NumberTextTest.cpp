@@ -2,10 +2,12 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
+#include "core/numeric/FileIo.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace tesk;
 
@@ -71,4 +73,48 @@ TEST(ScientificNumber, FixedWidthFormAndRoundTrip)
         EXPECT_EQ(s.size(), 23u) << s;
         EXPECT_NEAR(ParseScientificNumber(s), v, std::fabs(v) * 1e-14) << s;
     }
+}
+
+TEST(ExactNumber, CompactWhenExactOtherwiseShortest)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.125, "0.1250"}, {12.5, "12.5000"}, {7, "7"}, {NoValue, "*"}, {-0.0, "-0"},
+        {0.1 + 0.2, "0.30000000000000004"}, {1.0 / 3, "0.3333333333333333"}, {123.456789, "123.456789"},
+        {2.5e-9, "0.000000002500"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExactNumber(c.value, 3, true), c.text) << c.value;
+
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> exponent(-300, 300), mantissa(-10, 10);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+        EXPECT_EQ(ParseNumber(ExactNumber(v, 3, true)), v) << ShortestNumber(v);
+    }
+}
+
+TEST(TextLines, SplitsAsSplitLines)
+{
+    for (const char* text : {"", "a", "a\n", "a\r\nb\rc\n\nd", "\r\r\n", "x\n\n"}) {
+        std::vector<std::string_view> lines;
+        for (TextLines in(text); !in.atEnd();)
+            lines.push_back(in.next());
+        EXPECT_EQ(lines, splitLines(text)) << text;
+    }
+}
+
+TEST(TryParseNumber, TellsTheNoValueNumberFromText)
+{
+    double v = 0;
+    EXPECT_TRUE(TryParseNumber("123456789", v));
+    EXPECT_EQ(v, NoValue);
+    EXPECT_FALSE(TryParseNumber("*", v));
+    double into[2] = {0, 0};
+    EXPECT_EQ(SplitNumbersInto("1 x 2,5 3", into, 2), 3u) << "all numbers counted, two kept";
+    EXPECT_EQ(into[0], 1);
+    EXPECT_EQ(into[1], 2.5);
 }
