@@ -233,4 +233,31 @@ void setAllSelectionFlags(Document& doc, bool selected)
         r[col::Selected] = selected ? 1.0 : 0.0;
 }
 
+void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool descending)
+{
+    if (column == gridcol::Id || column < 0 || column >= gridcol::Count)
+        return;
+    if (column == gridcol::Number) {
+        std::sort(rows.begin(), rows.end());
+        if (descending)
+            std::reverse(rows.begin(), rows.end());
+        return;
+    }
+    // One key per line, read once: the number the cell shows.
+    std::vector<std::pair<double, int>> keyed;
+    keyed.reserve(rows.size());
+    for (int r : rows) {
+        const double v = ParseNumber(gridCellText(doc, r, column));
+        keyed.emplace_back(std::isfinite(v) && hasValue(v) ? v : NoValue, r);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        const bool an = isNoValue(a.first), bn = isNoValue(b.first);
+        if (an || bn)
+            return !an && bn;
+        return descending ? a.first > b.first : a.first < b.first;
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[i].second;
+}
+
 } // namespace tesk

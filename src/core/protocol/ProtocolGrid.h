@@ -31,6 +31,11 @@ bool voltageColumnEditable(const Document& doc);
 /// of the active profile in protocol order.
 std::vector<int> gridRows(const Document& doc);
 
+/// Orders grid lines by the value a column shows (ascending or descending; equal
+/// values and texts that are no number keep protocol order, numbers first). The
+/// check-box column 5 does not sort; column 0 gives protocol order back.
+void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool descending);
+
 /// Text of a grid cell of a row (column 5 is a check box: "1" or "0"; column 7,
 /// the synthetic voltage, is left to its own computation and reads "").
 std::string gridCellText(const Document& doc, int row, int column);

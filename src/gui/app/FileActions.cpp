@@ -101,7 +101,7 @@ void MainWindow::buildFileActions()
         m_toolBar->insertAction(m_toolBar->actions().isEmpty() ? nullptr : m_toolBar->actions().first(), a);
         return a;
     };
-    button(tr("Open"), "SpeedButton9", tr("Open in Tesk software"), [this] { openInInversion(); });
+    button(tr("TeskRes"), "SpeedButton9", tr("Open in Tesk software"), [this] { openInInversion(); });
     button(tr("UnDo"), "abcToolbarButton5", tr("Refresh image"), [this] { undo(); });
     button(tr("Save"), "SpeedButton2", tr("Save file"), [this] { saveFile(); });
     button(tr("Open"), "SpeedButton1", tr("Open file"), [this] { openFile(); });

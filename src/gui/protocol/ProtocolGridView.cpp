@@ -28,12 +28,15 @@ public:
     explicit ProtocolGridModel(Workbench& wb, QObject* parent) : QAbstractTableModel(parent), m_wb(wb) {}
 
     std::function<void()> edited;            ///< called after an accepted edit or click
+    int sortColumn = gridcol::Number;        ///< lines ordered by this column; Number: protocol order
+    bool sortDescending = false;
     Qt::KeyboardModifiers clickModifiers{}; ///< of the check-box click being handled
 
     void reload()
     {
         beginResetModel();
         m_rows = gridRows(m_wb.document);
+        sortGridRows(m_wb.document, m_rows, sortColumn, sortDescending);
         m_texts.clear();
         loadHeaders();
         endResetModel();
@@ -259,8 +262,22 @@ ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProv
         m_model->selectionFlagsChanged();
         changed();
     };
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [allFlags](int section) { allFlags(section, true); });
+    // A header click sorts by its column (again: the other way); the order holds
+    // through every refill, undo included. The check-box header selects instead.
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, allFlags](int section) {
+        if (section == gridcol::Id) {
+            allFlags(section, true);
+            return;
+        }
+        const int row = currentRow();
+        m_model->sortDescending = section == m_model->sortColumn && !m_model->sortDescending;
+        m_model->sortColumn = section;
+        m_grid->horizontalHeader()->setSortIndicatorShown(section != gridcol::Number);
+        m_grid->horizontalHeader()->setSortIndicator(section, m_model->sortDescending ? Qt::DescendingOrder
+                                                                                      : Qt::AscendingOrder);
+        m_model->reload();
+        showRow(row);
+    });
     connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this, allFlags](const QPoint& pos) { allFlags(m_grid->horizontalHeader()->logicalIndexAt(pos), false); });
 

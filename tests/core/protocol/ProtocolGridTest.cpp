@@ -147,3 +147,28 @@ TEST(MeasurementGrid, LinesTextsAndSelection)
     EXPECT_EQ(doc.measurements[1][col::Selected], 1.0);
     EXPECT_EQ(doc.measurements[2][col::Selected], 0.0);
 }
+
+TEST(SortGridRows, ByTheShownValueStableWithNumbersFirst)
+{
+    Document doc = lineDocument(20, 5.0);
+    doc.measurements = {row(0, 1, 2, 3), row(0, 1, 5, 6), row(-1, 2, 3, 4), row(0, 1, 2, 3)};
+    for (int r = 0; r < 4; ++r)
+        doc.measurements[static_cast<size_t>(r)][col::Weight] = std::vector<double>{2, NoValue, 1, 2}[static_cast<size_t>(r)];
+    struct Case {
+        int column;
+        bool descending;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {gridcol::Weight, false, {2, 0, 3, 1}}, // equal weights keep protocol order, "*" last
+        {gridcol::Weight, true, {0, 3, 2, 1}},
+        {gridcol::M, true, {1, 2, 0, 3}},
+        {gridcol::Number, true, {3, 2, 1, 0}},
+        {gridcol::Id, false, {0, 1, 2, 3}},     // the check boxes do not sort
+    };
+    for (const Case& c : cases) {
+        std::vector<int> rows{0, 1, 2, 3};
+        sortGridRows(doc, rows, c.column, c.descending);
+        EXPECT_EQ(rows, c.order) << "column " << c.column << (c.descending ? " descending" : "");
+    }
+}

@@ -337,6 +337,30 @@ TEST(ProtocolGridView, AssignsRepeatsAndCombinesPoleDipoles)
     EXPECT_DOUBLE_EQ(f.rows()[0][col::ObservedUI], 5.0);
 }
 
+TEST(ProtocolGridView, HeaderClickSortsAndTheOrderOutlivesRefills)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    ASSERT_GT(f.model()->rowCount(), 10);
+    auto kColumn = [&] {
+        std::vector<double> k;
+        for (int line = 0; line < f.model()->rowCount(); ++line)
+            k.push_back(f.cell(line, gridcol::K).toDouble());
+        return k;
+    };
+    QHeaderView* header = f.view->grid()->horizontalHeader();
+    emit header->sectionClicked(gridcol::K);
+    std::vector<double> k = kColumn();
+    EXPECT_TRUE(std::is_sorted(k.begin(), k.end()));
+    emit header->sectionClicked(gridcol::K);
+    k = kColumn();
+    EXPECT_TRUE(std::is_sorted(k.rbegin(), k.rend())) << "a second click turns the order round";
+    f.view->refresh(); // as after an undo
+    EXPECT_EQ(kColumn(), k);
+    emit header->sectionClicked(gridcol::Number);
+    EXPECT_EQ(f.cell(0, gridcol::Number), "1") << "the number column gives protocol order back";
+}
+
 TEST(ProtocolGridView, SitsInTheMainWindow)
 {
     test::guiApp();
