@@ -139,6 +139,34 @@ void BM_ColumnTextDipoleDipole(benchmark::State& state)
 }
 BENCHMARK(BM_ColumnTextDipoleDipole)->Unit(benchmark::kMillisecond);
 
+// The phases of the column-text read, each on the previous one's result.
+void BM_ColumnTextPhases(benchmark::State& state)
+{
+    const std::string& t = text(0);
+    const int phase = static_cast<int>(state.range(0));
+    const RawColumnText raw = readRawColumnText(t);
+    const RawElectrodes electrodes = electrodesFromRawRows(raw.rows);
+    for (auto _ : state) {
+        if (phase == 0) {
+            benchmark::DoNotOptimize(readRawColumnText(t));
+        } else if (phase == 1) {
+            benchmark::DoNotOptimize(electrodesFromRawRows(raw.rows));
+        } else {
+            Document doc;
+            cableSetFromElectrodes(doc, electrodes, false);
+            numberElectrodes(doc, raw, false);
+            rowsAndProfiles(doc, raw, electrodes);
+            if (phase == 3)
+                finishColumnTextRows(doc, ErrorCriteria{});
+            benchmark::DoNotOptimize(doc);
+        }
+    }
+    setRows(state, raw.rows.size());
+    state.SetLabel(phase == 0 ? "raw rows" : phase == 1 ? "electrodes" : phase == 2 ? "cable set, numbers, rows and profiles"
+                                                                             : "the same and placement, classification, sort");
+}
+BENCHMARK(BM_ColumnTextPhases)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void BM_Res2dInvTranslate(benchmark::State& state)
 {
     const std::string& t = text(1);
@@ -147,6 +175,16 @@ void BM_Res2dInvTranslate(benchmark::State& state)
     setRows(state, 100000);
 }
 BENCHMARK(BM_Res2dInvTranslate)->Unit(benchmark::kMillisecond);
+
+// Res2dInv lines into raw rows, without the document.
+void BM_Res2dInvRead(benchmark::State& state)
+{
+    const std::string& t = text(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readRes2dInv(t));
+    setRows(state, 100000);
+}
+BENCHMARK(BM_Res2dInvRead)->Unit(benchmark::kMillisecond);
 
 void BM_Res2dInvGeneral(benchmark::State& state)
 {

@@ -433,8 +433,12 @@ std::vector<int> profilesOfRows(Document& doc, const RawColumnText& raw, const s
     std::vector<double> numbers;
     {
         AbsLookup lookup(numbers, 0.00001);
+        double previous = NoValue; // a repeated number finds what it found before
         for (size_t r = 0; r < raw.rows.size(); ++r)
-            lookup.findOrAdd(numberOf(r));
+            if (const double n = numberOf(r); r == 0 || n != previous) {
+                lookup.findOrAdd(n);
+                previous = n;
+            }
     }
     std::vector<double> sorted = numbers;
     std::stable_sort(sorted.begin(), sorted.end());
@@ -445,8 +449,10 @@ std::vector<int> profilesOfRows(Document& doc, const RawColumnText& raw, const s
     std::vector<int> profileOf(raw.rows.size());
     std::unordered_set<std::uint64_t> used;
     std::vector<int> lastProfile(doc.cableSet.size(), -1); // spares the set most look-ups
+    int p = -1;
     for (size_t r = 0; r < raw.rows.size(); ++r) {
-        const int p = sortedLookup.findOrAdd(numberOf(r));
+        if (r == 0 || numberOf(r) != numberOf(r - 1))
+            p = sortedLookup.findOrAdd(numberOf(r));
         if (static_cast<size_t>(p) >= doc.profiles.size())
             doc.profiles.resize(static_cast<size_t>(p) + 1);
         profileOf[r] = p;
@@ -647,6 +653,31 @@ struct ColumnTextParts {
     std::string header, lines, topography;
 };
 
+// The topography block: distinct (x, elev) pairs; a flat line needs no block.
+std::string reliefBlock(const Document& doc, const ColumnTextOptions& options)
+{
+    std::string topo;
+    std::vector<ValuePair> relief;
+    PairLookup lookup(relief, 0.01); // first match as findOrAddPair, without a scan per electrode
+    for (const elecrec& el : doc.cableSet)
+        lookup.findOrAdd({el.x, el.elev});
+    const bool raised = std::any_of(relief.begin(), relief.end(),
+                                    [&](const ValuePair& p) { return p.second != relief.front().second; });
+    if (relief.size() >= 2 && raised) {
+        // The reader interpolates in file order, so the points go by increasing x,
+        // in the same coordinates as the electrodes of the data lines.
+        std::stable_sort(relief.begin(), relief.end(),
+                         [](const ValuePair& a, const ValuePair& b) { return a.first < b.first; });
+        topo += (doc.topoHeader.empty() || doc.topoHeader == "n") ? std::string("topo^") : doc.topoHeader;
+        topo += "\r\n";
+        if (doc.topoSubHeader != "n")
+            topo += doc.topoSubHeader + "\r\n";
+        for (const ValuePair& p : relief)
+            topo += ScientificNumber(p.first + options.startX) + ' ' + ScientificNumber(p.second) + "\r\n";
+    }
+    return topo;
+}
+
 ColumnTextParts columnTextParts(const Document& doc, const ColumnTextOptions& options)
 {
     ColumnTextParts parts;
@@ -692,25 +723,7 @@ ColumnTextParts columnTextParts(const Document& doc, const ColumnTextOptions& op
         out += "\r\n";
     }
 
-    // Relief: distinct (x, elev) pairs; a flat line needs no block.
-    std::vector<ValuePair> relief;
-    for (const elecrec& el : doc.cableSet)
-        findOrAddPair(relief, {el.x, el.elev}, 0.01);
-    const bool raised = std::any_of(relief.begin(), relief.end(),
-                                    [&](const ValuePair& p) { return p.second != relief.front().second; });
-    if (relief.size() >= 2 && raised) {
-        // The reader interpolates in file order, so the points go by increasing x,
-        // in the same coordinates as the electrodes of the data lines.
-        std::stable_sort(relief.begin(), relief.end(),
-                         [](const ValuePair& a, const ValuePair& b) { return a.first < b.first; });
-        std::string& topo = parts.topography;
-        topo += (doc.topoHeader.empty() || doc.topoHeader == "n") ? std::string("topo^") : doc.topoHeader;
-        topo += "\r\n";
-        if (doc.topoSubHeader != "n")
-            topo += doc.topoSubHeader + "\r\n";
-        for (const ValuePair& p : relief)
-            topo += ScientificNumber(p.first + options.startX) + ' ' + ScientificNumber(p.second) + "\r\n";
-    }
+    parts.topography = reliefBlock(doc, options);
     return parts;
 }
 

@@ -215,6 +215,40 @@ elecrec electrodeFrom(const std::vector<double>& v)
     return e;
 }
 
+// The electrode count and lines: stored fields, auxiliary values and comment.
+void readCableSet(LineReader& in, Document& doc)
+{
+    doc.cableSet.resize(in.count(1));
+    for (elecrec& e : doc.cableSet) {
+        std::string_view l = in.next();
+        std::vector<double> v = electrodeValues(l);
+        e = electrodeFrom(v);
+        if (v.size() >= 14)
+            for (size_t k = 0; k < 6; ++k)
+                e.aux[k] = v[8 + k];
+        if (auto hash = l.find('#'); hash != std::string_view::npos)
+            e.comment = std::string(l.substr(hash + 1));
+    }
+}
+
+// The profile count, then per profile its geometry line and electrode line.
+void readProfiles(LineReader& in, Document& doc)
+{
+    const long long n = static_cast<long long>(doc.cableSet.size());
+    doc.profiles.resize(in.count(2));
+    for (apr& p : doc.profiles) {
+        std::vector<double> v = SplitNumbers(in.next());
+        p.x0 = at(v, 0);
+        p.y0 = at(v, 1);
+        p.z0 = at(v, 2);
+        p.startDist = at(v, 3);
+        p.length = at(v, 4);
+        for (long long e : SplitIntegers(in.next()))
+            if (e >= 0 && e < n)
+                p.electrodes.push_back(static_cast<int>(e));
+    }
+}
+
 void skipProfiles(LineReader& in)
 {
     size_t profiles = in.count(2);
@@ -249,33 +283,9 @@ Document parseProject(std::string_view text, const std::string& path)
     doc.topoHeader = words.size() >= 4 ? unescapeHeader(words[3]) : "";
     doc.topoSubHeader = words.size() >= 5 ? unescapeHeader(words[4]) : "";
 
-    const size_t n = in.count(1);
-    doc.cableSet.resize(n);
-    for (elecrec& e : doc.cableSet) {
-        std::string_view l = in.next();
-        std::vector<double> v = electrodeValues(l);
-        e = electrodeFrom(v);
-        if (v.size() >= 14)
-            for (size_t k = 0; k < 6; ++k)
-                e.aux[k] = v[8 + k];
-        if (auto hash = l.find('#'); hash != std::string_view::npos)
-            e.comment = std::string(l.substr(hash + 1));
-    }
+    readCableSet(in, doc);
     deriveSpacingAndCounts(doc);
-
-    const size_t profiles = in.count(2);
-    doc.profiles.resize(profiles);
-    for (apr& p : doc.profiles) {
-        std::vector<double> v = SplitNumbers(in.next());
-        p.x0 = at(v, 0);
-        p.y0 = at(v, 1);
-        p.z0 = at(v, 2);
-        p.startDist = at(v, 3);
-        p.length = at(v, 4);
-        for (long long e : SplitIntegers(in.next()))
-            if (e >= 0 && e < static_cast<long long>(n))
-                p.electrodes.push_back(static_cast<int>(e));
-    }
+    readProfiles(in, doc);
 
     const size_t rows = in.count(1);
     doc.measurements.resize(rows);

@@ -105,6 +105,21 @@ struct Electrodes {
     double c1 = NoValue, c2 = NoValue, p1 = NoValue, p2 = NoValue;
 };
 
+// Positions of a general-array line (m, then x and z of each electrode);
+// returns the index of the measured value.
+size_t generalArrayPositions(const NumberLine& v, Electrodes& e)
+{
+    const int m = std::clamp(static_cast<int>(std::lround(v.at(0))), 0, 4);
+    auto xOf = [&](int k) { return v.at(static_cast<size_t>(1 + 2 * k)); };
+    if (m == 4)
+        e = {xOf(0), xOf(1), xOf(2), xOf(3)};
+    else if (m == 3)
+        e.c1 = xOf(0), e.p1 = xOf(1), e.p2 = xOf(2);
+    else if (m == 2)
+        e.c1 = xOf(0), e.p1 = xOf(1);
+    return static_cast<size_t>(2 * m + 1);
+}
+
 // Positions of one data line; returns the index of the measured value.
 size_t positions(int type, bool midPoint, const NumberLine& v, Electrodes& e)
 {
@@ -163,18 +178,8 @@ size_t positions(int type, bool midPoint, const NumberLine& v, Electrodes& e)
         else
             e = {x - (n + 0.5) * a, x + (n + 0.5) * a, x - a / 2, x + a / 2};
         return 3;
-    default: { // 11: m, then x and z of each electrode
-        int m = static_cast<int>(std::lround(v.at(0)));
-        m = std::clamp(m, 0, 4);
-        auto xOf = [&](int k) { return v.at(static_cast<size_t>(1 + 2 * k)); };
-        if (m == 4)
-            e = {xOf(0), xOf(1), xOf(2), xOf(3)};
-        else if (m == 3)
-            e.c1 = xOf(0), e.p1 = xOf(1), e.p2 = xOf(2);
-        else if (m == 2)
-            e.c1 = xOf(0), e.p1 = xOf(1);
-        return static_cast<size_t>(2 * m + 1);
-    }
+    default:
+        return generalArrayPositions(v, e);
     }
 }
 
