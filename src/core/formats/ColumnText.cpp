@@ -129,25 +129,23 @@ void adviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] size_t 
 #endif
 }
 
-// A polyline through (xs, ys); look-ups bisect when xs ascend, as the linear
-// scan they replace finds the same segment there.
+// A polyline through (xs, ys) in the given order. The segment of x ends at the
+// first point from the second on with x <= its x (else at the last point); the
+// running maximum of the xs finds that point by bisection, in any order.
 class Polyline {
 public:
-    Polyline(const std::vector<double>& xs, const std::vector<double>& ys)
-        : m_xs(xs), m_ys(ys), m_ascending(std::is_sorted(xs.begin(), xs.end()))
+    Polyline(const std::vector<double>& xs, const std::vector<double>& ys) : m_xs(xs), m_ys(ys), m_runningMax(xs)
     {
+        for (size_t i = 2; i < m_runningMax.size(); ++i)
+            m_runningMax[i] = std::max(m_runningMax[i], m_runningMax[i - 1]);
     }
     // interpolateExtended(xs, ys, x).
     double extended(double x) const
     {
         if (m_xs.size() < 2)
             return interpolateExtended(m_xs, m_ys, x);
-        size_t i = 1;
-        if (m_ascending)
-            i = static_cast<size_t>(std::lower_bound(m_xs.begin() + 1, m_xs.end() - 1, x) - m_xs.begin());
-        else
-            while (i + 1 < m_xs.size() && x > m_xs[i])
-                ++i;
+        const auto first = m_runningMax.begin() + 1, last = m_runningMax.end() - 1;
+        const size_t i = static_cast<size_t>(std::lower_bound(first, last, x) - m_runningMax.begin());
         double dx = m_xs[i] - m_xs[i - 1];
         if (dx == 0)
             return m_ys[i];
@@ -166,7 +164,7 @@ public:
 private:
     const std::vector<double>& m_xs;
     const std::vector<double>& m_ys;
-    bool m_ascending;
+    std::vector<double> m_runningMax;
 };
 
 // The topography block after its "topo" line: points of exactly two numbers up to a "model" line.

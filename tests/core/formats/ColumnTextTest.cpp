@@ -141,8 +141,8 @@ TEST(ColumnText, PoleSourceRowsStayWallsOfTheSourceOrder)
 
 TEST(ColumnText, ElevationsFollowTheTopographyInFileOrder)
 {
-    // Ascending points are bisected, others scanned; both give the file's polyline,
-    // end values held beyond it.
+    // The polyline goes through the points in file order, whatever their order in
+    // x; end values are held beyond the first and last points.
     struct Case {
         const char* topography;
         double elev[4]; // electrodes at x = 0, 5, 10, 15
@@ -151,6 +151,7 @@ TEST(ColumnText, ElevationsFollowTheTopographyInFileOrder)
         {"2 0\n6 4\n12 4\n", {0, 3, 4, 4}},
         {"12 4\n6 4\n2 0\n", {4, 4, 4, 0}},
         {"0 1\n10 1\n10 3\n15 3\n", {1, 1, 1, 3}},
+        {"0 0\n4 4\n12 0\n6 6\n20 0\n", {0, 3.5, 1, 6 - 6 * 9 / 14.0}},
     };
     for (const Case& c : cases) {
         Document doc = parseColumnText(std::string("c1 c2 p1 p2\n0 5 10 15\ntopo\n") + c.topography, ColumnTextContext{});
