@@ -48,12 +48,12 @@ std::vector<OpenFilter> openFilters(int switchingType, Language lang)
 {
     const bool ru = lang == Language::Russian;
     std::vector<OpenFilter> f{filter(ru ? "Файл проекта" : "Project file", {"*.qpx"}, "project")};
-    if (switchingType == 0 || switchingType == 1) {
+    if (switchingTraits(switchingType).receiver) {
         f.push_back(filter("VYRORBIVANE", {"*.txt"}, "vyr-listing"));
         f.push_back(filter("VYRORBIVANE protocol", {"*.txt"}, "vyr-sequence"));
         f.push_back(filter("VYRORBIVANE protocol with data", {"*.txt"}, "vyr-listing"));
         f.push_back(instrumentFilter());
-    } else if (switchingType == 2) {
+    } else if (switchingTraits(switchingType).type == SwitchingType::Kelx64) {
         f.push_back(filter("KEL 64 protocol", {"*.swi"}, "kelx64"));
         f.push_back(filter("Mary-24 data", {"*.txt"}, "mery24"));
         f.push_back(instrumentFilter());
@@ -72,15 +72,8 @@ std::vector<OpenFilter> saveFilters()
 
 std::string captionPrefix(int switchingType, Edition edition)
 {
-    switch (switchingType) {
-    case 0:
-    case 1:
-        return "Orbivane-TESK";
-    case 2:
-        return "KEL-TESK";
-    default:
-        return edition == Edition::Plw ? "PLW-TESK" : "TeskProtocol";
-    }
+    const SwitchingTraits& traits = switchingTraits(switchingType);
+    return traits.type == SwitchingType::Universal && edition == Edition::Plw ? "PLW-TESK" : traits.fileCaption;
 }
 
 OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
@@ -131,7 +124,7 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     out.caption = captionPrefix(doc.switchingType, context.edition) + " - " + name;
     if (out.project)
         out.protocolName = protocolName(doc) + ".txt";
-    else if (doc.switchingType == 0 || doc.switchingType == 1)
+    else if (switchingTraits(doc.switchingType).receiver)
         out.protocolName = std::filesystem::path(name).replace_extension(".txt").string();
     out.observedHeader = observed;
     out.voltageHeader = observed && anyColumn(doc, col::Voltage);

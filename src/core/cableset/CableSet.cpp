@@ -6,6 +6,7 @@
 #include "core/model/ChangeStep.h"
 #include "core/model/Classification.h"
 #include "core/model/Placement.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
@@ -124,7 +125,7 @@ std::vector<bool> repeatedElectrodes(const Document& doc)
     return red;
 }
 
-int electrodeNumberBase(int switchingType) { return (switchingType == 2 || switchingType == 3) ? 1 : 0; }
+int electrodeNumberBase(int switchingType) { return switchingTraits(switchingType).electrodeNumberBase; }
 
 CableOutcome createCableSet(Document& doc)
 {
@@ -236,8 +237,9 @@ bool validateCableCell(Document& doc, CableColumn c, int electrode, std::string_
         const double s = ParseNumber(doc.spacing);
         // A non-cable source is numbered by its position; without a usable spacing
         // the number is left alone rather than made infinite.
-        if (e.ext == 1 && (doc.switchingType == 0 || doc.switchingType == 2) && hasValue(s) && s != 0.0)
-            e.ind = v / s + (doc.switchingType == 2 ? 1.0 : 0.0);
+        const SwitchingTraits& traits = switchingTraits(doc.switchingType);
+        if (e.ext == 1 && traits.numbersSourcesByPosition && hasValue(s) && s != 0.0)
+            e.ind = v / s + traits.sourceNumberOffset;
         break;
     }
     case CableColumn::Y:
@@ -254,7 +256,7 @@ bool validateCableCell(Document& doc, CableColumn c, int electrode, std::string_
         if (e.ext == 0) {
             if (v != std::floor(v))
                 return false;
-            if (doc.switchingType != 2 && v <= 0)
+            if (!switchingTraits(doc.switchingType).cableNumbersAnySign && v <= 0)
                 return false;
         }
         e.ind = v;

@@ -77,6 +77,17 @@ Edition resolveEdition(std::string_view programPath, const std::vector<std::stri
     return editionFromProgramName(programPath);
 }
 
+const SwitchingTraits& switchingTraits(int type)
+{
+    static const SwitchingTraits kTraits[SwitchingTypeCount] = {
+        {SwitchingType::VyrMN, true, 0, true, true, 0.0, false, "Orbivane-TESK", "Orbivane-TESK", 3},
+        {SwitchingType::VyrABMN, true, 0, false, false, 0.0, false, "Orbivane-TESK", "Orbivane-TESK", 3},
+        {SwitchingType::Kelx64, false, 1, true, true, 1.0, true, "KELx64", "KEL-TESK", 7},
+        {SwitchingType::Universal, false, 1, false, false, 0.0, false, "TeskProtocol", "TeskProtocol", 7},
+    };
+    return kTraits[std::clamp(type, 0, SwitchingTypeCount - 1)];
+}
+
 std::vector<std::string> switchingTypeItems(Edition edition)
 {
     return {"Switching MN  VYR", "Switching ABMN  VYR", "KELx64", edition == Edition::Plw ? "PLW-NIX" : "Universal"};
@@ -129,11 +140,12 @@ int clampIndex(long long index, size_t count)
 SwitchingTypeView switchingTypeView(const Document& doc, Edition edition)
 {
     const int type = std::clamp(doc.switchingType, 0, SwitchingTypeCount - 1);
+    const SwitchingTraits& traits = switchingTraits(type);
     const bool plw = edition == Edition::Plw;
-    const bool receiver = type == 0 || type == 1;
+    const bool receiver = traits.receiver;
     SwitchingTypeView v;
     v.type = type;
-    v.caption = type == 3 ? (plw ? "PLW-TESK" : "TeskProtocol") : type == 2 ? "KELx64" : "Orbivane-TESK";
+    v.caption = type == 3 && plw ? "PLW-TESK" : traits.windowCaption;
     v.startButtonHint = type == 3 ? MsgId::HintStartMeasurements : MsgId::HintLoadProtocol;
     v.plwPageVisible = type == 3 && plw;
     v.portFieldVisible = type != 3;
@@ -141,7 +153,7 @@ SwitchingTypeView switchingTypeView(const Document& doc, Edition edition)
     v.receiverGroupVisible = receiver;
     v.uploadCommandVisible = type != 3;
     v.downloadCommandVisible = receiver;
-    v.nonCableSourcesReset = type == 1 || type == 3;
+    v.nonCableSourcesReset = !traits.keepsNonCableSources;
     for (double f : doc.frequencyTable)
         v.frequencyItems.push_back(CompactNumber(f, 2, true));
     v.currentItems = currentTexts(doc.currentsTable, 1);
@@ -162,11 +174,11 @@ SwitchingTypeView applySwitchingType(Document& doc, int type, Edition edition)
     } else {
         doc.currentsTable = switchingCurrentTable(type);
         doc.defaultCurrentIndex = 1;
-        doc.defaultFrequencyIndex = type == 2 ? 7 : 3;
+        doc.defaultFrequencyIndex = switchingTraits(type).defaultFrequencyIndex;
     }
     doc.frequencyTable = switchingFrequencyTable(type);
     doc.switchingType = type;
-    if (type == 1 || type == 3)
+    if (!switchingTraits(type).keepsNonCableSources)
         doc.nonCableSourcesPerSide = 0;
     // The kept index of "Universal" may point past a shorter table.
     doc.defaultCurrentIndex = clampIndex(doc.defaultCurrentIndex, doc.currentsTable.size());

@@ -55,6 +55,22 @@ struct SwitchingTypeView {
     int currentIndex = 0;                      ///< item to select in `ComboBox4`
 };
 
+/// What differs between the switching types, in one place.
+struct SwitchingTraits {
+    SwitchingType type;
+    bool receiver;                ///< the VYR receiver's types (0, 1): protocol name, receiver filters
+    int electrodeNumberBase;      ///< first cable-electrode number: 0 (VYR) or 1
+    bool keepsNonCableSources;    ///< false: choosing the type sets the non-cable sources to 0
+    bool numbersSourcesByPosition; ///< a non-cable source's number follows its x / spacing
+    double sourceNumberOffset;    ///< ... plus this
+    bool cableNumbersAnySign;     ///< cable electrodes may carry numbers of 0 or below
+    const char* windowCaption;    ///< caption before any file ("TeskProtocol": the PLW edition says "PLW-TESK")
+    const char* fileCaption;      ///< caption prefix once a file is opened or saved
+    int defaultFrequencyIndex;
+};
+/// The traits of a switching type (clamped to 0 ... 3).
+const SwitchingTraits& switchingTraits(int type);
+
 /// The current table (A) of a switching type; "Universal" has none of its own (empty).
 const std::vector<double>& switchingCurrentTable(int type);
 /// The frequency table (Hz) of a switching type.

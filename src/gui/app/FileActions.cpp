@@ -200,7 +200,7 @@ void MainWindow::applyOpened(OpenedFile& opened, const QString& path, int filter
         // A receiver project offers only the receiver's switching types, any other all four.
         QSignalBlocker block(m_switchingBox);
         const std::vector<std::string> items = switchingTypeItems(m_edition);
-        if (opened.document.switchingType <= 1) {
+        if (switchingTraits(opened.document.switchingType).receiver) {
             while (m_switchingBox->count() > 2)
                 m_switchingBox->removeItem(m_switchingBox->count() - 1);
         } else {
@@ -267,7 +267,7 @@ bool MainWindow::saveFile()
     const QStringList filters = dialogFilters(saveFilters());
     // A receiver protocol not yet saved is proposed under the receiver's name.
     QString proposed;
-    if ((m_workbench.document.switchingType == 0 || m_workbench.document.switchingType == 1) && !m_fileLoaded)
+    if (switchingTraits(m_workbench.document.switchingType).receiver && !m_fileLoaded)
         proposed = toQt(m_workbench.settings.protocolName);
     if (!m_dialogDirectory.isEmpty())
         proposed = QDir(m_dialogDirectory).filePath(proposed);

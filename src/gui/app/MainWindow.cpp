@@ -210,7 +210,9 @@ void MainWindow::installPages()
     connect(this, &MainWindow::switchingTypeApplied, cablePage, &CablePage::refresh);
     connect(c, &DocumentController::documentReplaced, cablePage, &CablePage::refresh);
     connect(c, &DocumentController::documentReplaced, profiles, &ProfileSelector::refresh);
+    // The profile selector follows every command: a new protocol may fill a profile that had no rows.
     connect(c, &DocumentController::cableChanged, profiles, [profiles](QObject*) { profiles->refresh(); });
+    connect(c, &DocumentController::rowsChanged, profiles, [profiles](QObject*) { profiles->refresh(); });
     connect(c, &DocumentController::settingsChanged, this, &MainWindow::refreshSettingsPage);
     connect(m_pages, &QTabWidget::currentChanged, cablePage,
             [cablePage](int page) { cablePage->setChartClicksEnabled(page != static_cast<int>(MainPage::Protocol)); });

@@ -170,3 +170,21 @@ TEST(SwitchingTypes, ViewOfALoadedDocumentKeepsItsIndices)
     EXPECT_EQ(v.frequencyIndex, 5);
     EXPECT_EQ(loaded.defaultCurrentIndex, 7);
 }
+
+TEST(SwitchingTraits, OneRowPerTypeAgreesWithTheTables)
+{
+    for (int type = 0; type < SwitchingTypeCount; ++type) {
+        const SwitchingTraits& t = switchingTraits(type);
+        EXPECT_EQ(static_cast<int>(t.type), type);
+        EXPECT_EQ(t.receiver, type <= 1) << type;
+        EXPECT_EQ(t.electrodeNumberBase, type <= 1 ? 0 : 1) << type;
+        Document doc;
+        doc.nonCableSourcesPerSide = 3;
+        const SwitchingTypeView v = applySwitchingType(doc, type, Edition::Standard);
+        EXPECT_EQ(v.caption, t.windowCaption) << type;
+        EXPECT_EQ(v.nonCableSourcesReset, !t.keepsNonCableSources) << type;
+        EXPECT_EQ(doc.nonCableSourcesPerSide, t.keepsNonCableSources ? 3 : 0) << type;
+        EXPECT_EQ(doc.defaultFrequencyIndex, t.defaultFrequencyIndex) << type;
+    }
+    EXPECT_EQ(&switchingTraits(9), &switchingTraits(3)) << "out of range clamps";
+}
