@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -260,10 +261,15 @@ namespace {
 struct PositionHash {
     size_t operator()(const std::array<double, 3>& p) const
     {
-        size_t h = 0;
-        for (double v : p)
-            h = (h ^ std::hash<double>{}(v + 0.0)) * 0x9E3779B97F4A7C15ull; // + 0.0: -0 hashes as 0
-        return h;
+        std::uint64_t h = 0;
+        for (double v : p) {
+            v += 0.0; // -0 hashes as 0, the position it equals
+            std::uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        return static_cast<size_t>(h);
     }
 };
 
