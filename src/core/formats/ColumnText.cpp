@@ -192,14 +192,12 @@ void readTopography(TextLines& lines, std::string_view topoLine, RawColumnText& 
 RawRows::RawRows(const ColumnMap& map)
 {
     m_slot.fill(-1);
+    m_xOf.fill(-1);
     for (size_t c = 0; c < m_slot.size(); ++c)
         if (map.fieldOf[c] >= 0)
             m_slot[c] = m_width++;
     for (int x : kElectrodeX)
-        if (map.fieldOf[static_cast<size_t>(x)] >= 0)
-            for (int c : {x + 1, x + 2})
-                if (m_slot[static_cast<size_t>(c)] < 0)
-                    m_slot[static_cast<size_t>(c)] = m_width++;
+        m_xOf[static_cast<size_t>(x + 1)] = m_xOf[static_cast<size_t>(x + 2)] = x;
 }
 
 void RawRows::reserve(size_t rows)
@@ -219,7 +217,7 @@ void RawRows::completeCoordinates()
     for (int x : kElectrodeX)
         if (hasValue(at(m_count - 1, x)))
             for (int c : {x + 1, x + 2})
-                if (isNoValue(at(m_count - 1, c)))
+                if (holds(c) && isNoValue(at(m_count - 1, c)))
                     set(c, 0);
 }
 

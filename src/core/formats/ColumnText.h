@@ -46,19 +46,23 @@ struct ColumnTextContext {
     static ColumnTextContext of(const Document& doc);
 };
 
-/// Values of the named raw columns of each data line, row after row. A row
-/// whose electrode has an x also holds its y and z (0 when unnamed or absent).
+/// Values of the named raw columns of each data line, row after row. An
+/// electrode with an x has a y and z (0 when unnamed or absent).
 class RawRows {
 public:
     explicit RawRows(const ColumnMap& map);
     size_t size() const { return m_count; }
     /// Whether rows hold values of the raw column.
     bool holds(int rawColumn) const { return m_slot[static_cast<size_t>(rawColumn)] >= 0; }
-    /// Value of a raw column of a row; NoValue when not held.
+    /// Value of a raw column of a row; NoValue when not held, except that an
+    /// unnamed y or z of an electrode with an x is 0.
     double at(size_t row, int rawColumn) const
     {
         const int s = m_slot[static_cast<size_t>(rawColumn)];
-        return s < 0 ? NoValue : m_values[row * static_cast<size_t>(m_width) + static_cast<size_t>(s)];
+        if (s >= 0)
+            return m_values[row * static_cast<size_t>(m_width) + static_cast<size_t>(s)];
+        const int x = m_xOf[static_cast<size_t>(rawColumn)];
+        return x >= 0 && hasValue(at(row, x)) ? 0.0 : NoValue;
     }
     /// Appends a row of NoValue.
     void addRow();
@@ -74,6 +78,7 @@ public:
 
 private:
     std::array<int, rawcol::Count> m_slot;
+    std::array<int, rawcol::Count> m_xOf; ///< x column of an electrode's y or z, else -1
     int m_width = 0;
     size_t m_count = 0;
     std::vector<double> m_values;
