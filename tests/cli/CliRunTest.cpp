@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -104,4 +105,45 @@ TEST(CliRun, RenderDrawsAPseudoSectionOfRealData)
     EXPECT_EQ(runProcess(kTesk + " render " + in + " --profile 2 -o " + out).code, 1) << "one profile only";
     EXPECT_EQ(runProcess(kTesk + " render " + in + " --parameter 9 -o " + out).code, 2);
     EXPECT_EQ(runProcess(kTesk + " render " + in + " --parameter 3 -o " + out).code, 1) << "no QF in the file";
+}
+
+TEST(CliRun, FormatsListsTheRegistry)
+{
+    auto run = runProcess(kTesk + " formats --json");
+    ASSERT_EQ(run.code, 0);
+    auto j = nlohmann::json::parse(run.out);
+    std::map<std::string, nlohmann::json> byName;
+    for (const auto& f : j)
+        byName[f["name"]] = f;
+    ASSERT_TRUE(byName.count("project") && byName.count("column") && byName.count("res2dinv"));
+    EXPECT_EQ(byName["column"]["extensions"], nlohmann::json::array({".t2d", ".t3d", ".cht"}));
+    EXPECT_TRUE(byName["res2dinv"]["read"]);
+    EXPECT_TRUE(byName["res2dinv"]["write"]);
+    EXPECT_FALSE(byName["kelx64"]["read"]) << "listed before its reader lands";
+    auto text = runProcess(kTesk + " formats");
+    EXPECT_NE(text.out.find("not available yet"), std::string::npos);
+
+    // The same registry answers for files: a format without a reader says so.
+    const std::string swi = testing::TempDir() + "/seq.swi";
+    std::ofstream(swi) << "1 2 3 4\n";
+    auto pending = runProcess(kTesk + " info " + swi, true);
+    EXPECT_EQ(pending.code, 1);
+    EXPECT_NE(pending.out.find("KEL 64 protocol"), std::string::npos) << pending.out;
+}
+
+TEST(CliRun, SettingsFileGivesTheErrorCriteria)
+{
+    const std::string data = testing::TempDir() + "/criteria.t2d";
+    std::ofstream(data) << "C1 C2 P1 P2 RES\r\n0 15 5 10 2.5\r\n5 20 10 15 2.6\r\n";
+    auto rejected = [&](const std::string& options) {
+        auto dump = runProcess(kTesk + " dump --json " + data + options);
+        EXPECT_EQ(dump.code, 0) << options;
+        auto j = nlohmann::json::parse(dump.out);
+        return j["rows"][0][22].get<double>();
+    };
+    EXPECT_EQ(rejected(""), 0) << "default bounds take a resistivity near 100 ohm m";
+    const std::string ini = testing::TempDir() + "/teskprotocol.in";
+    std::ofstream(ini) << "[params]\ncommon11=10\n";
+    EXPECT_EQ(rejected(" --settings " + ini), 1) << "the upper bound of the settings file rejects it";
+    EXPECT_EQ(runProcess(kTesk + " dump " + data + " --settings /nonexistent.in", true).code, 1);
 }

@@ -33,6 +33,7 @@ namespace {
 struct ScriptedDialogs {
     QStringList messages, questions, texts, choices;
     QString openPath, savePath;
+    QStringList openFilters, saveFilters;
     int filterIndex = 1;
     std::optional<QString> textAnswer = QString("0");
     int choice = 1;
@@ -47,11 +48,13 @@ struct ScriptedDialogs {
             questions << t;
             return confirm;
         };
-        d.openFileName = [this](const QStringList&, int& index, const QString&) {
+        d.openFileName = [this](const QStringList& filters, int& index, const QString&) {
+            openFilters = filters;
             index = filterIndex;
             return openPath;
         };
-        d.saveFileName = [this](const QStringList&, int& index, const QString&) {
+        d.saveFileName = [this](const QStringList& filters, int& index, const QString&) {
+            saveFilters = filters;
             index = filterIndex;
             return savePath;
         };
@@ -298,6 +301,36 @@ TEST_F(FileActionsTest, ExportsAskTheirQuestionsAndEditorsReportMissingPrograms)
     w.openFile();
     w.findChild<QAction*>("N14")->trigger();
     EXPECT_TRUE(dialogs.messages.contains("File not found - NotePad.exe"));
+}
+
+TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndUnbuiltReadersSaySo)
+{
+    MainWindow w;
+    ScriptedDialogs dialogs;
+    dialogs.attach(w);
+    QFile swi(path("seq.swi"));
+    ASSERT_TRUE(swi.open(QIODevice::WriteOnly));
+    swi.write("1 2 3 4\r\n");
+    swi.close();
+    dialogs.openPath = path("seq.swi");
+    dialogs.filterIndex = 2;
+    w.openFile();
+    EXPECT_EQ(dialogs.openFilters,
+              QStringList({"Project file (*.qpx)", "KEL 64 protocol (*.swi)", "Mary-24 data (*.txt)",
+                           "Tesk,Res2dInv,Omega,Syscal,ABEM (*.t2d *.cht *.t3d *.dat *.txt *.csv *.2dm *.tx0)",
+                           "Medusa data (*.txt)"}));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains("KEL 64 protocol")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(w.windowTitle(), "KELx64") << "nothing was opened";
+
+    w.applySwitchingType(3);
+    dialogs.openPath.clear();
+    w.openFile();
+    EXPECT_EQ(dialogs.openFilters.size(), 2);
+    dialogs.savePath.clear();
+    w.saveFile();
+    EXPECT_EQ(dialogs.saveFilters,
+              QStringList({"Project file (*.qpx)", " Tesk file (*.t2d *.t3d *.cht)", "File Res2dInv (*.dat)"}));
 }
 
 } // namespace
