@@ -15,6 +15,14 @@ void DocumentController::replaceDocument(Document loaded)
     emit displayChanged(nullptr);
 }
 
+void DocumentController::adopt(Document changed, Change what)
+{
+    // The revision keeps counting from the open document's, so views see a change.
+    changed.revision = m_wb.document.revision;
+    m_wb.document = std::move(changed);
+    finish(what);
+}
+
 void DocumentController::finish(Change what, QObject* origin)
 {
     finishChange(m_wb.document, what);

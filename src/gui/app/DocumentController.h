@@ -33,6 +33,9 @@ public:
         }
     }
 
+    /// Takes a changed copy of the open document (a command that must not touch
+    /// the document until it succeeded), then the change step for `what`.
+    void adopt(Document changed, Change what);
     /// Puts a loaded document in place of the open one (undo ring cleared).
     void replaceDocument(Document loaded);
     /// A command changed the document: runs the change step and tells the views.

@@ -349,11 +349,7 @@ bool MainWindow::addToProjectFile(const QString& path)
         Document merged = m_workbench.document;
         const std::string text = fileTextToCp1251(readFileBytes(path.toStdString()));
         tesk::addToProject(merged, text, hasValue(shift) ? shift : 0.0, path.toStdString(), m_workbench.errorCriteria());
-        m_controller->run(Change::Cable, [&](Document& doc) {
-            const auto revision = doc.revision;
-            doc = std::move(merged);
-            doc.revision = revision;
-        });
+        m_controller->adopt(std::move(merged), Change::Cable);
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         return false;
@@ -368,11 +364,7 @@ bool MainWindow::loadSecondDataSetFile(const QString& path)
         const std::string text = fileTextToCp1251(readFileBytes(path.toStdString()));
         Document filled = m_workbench.document;
         tesk::loadSecondDataSet(filled, text, path.toStdString());
-        m_controller->run(Change::Values, [&](Document& doc) {
-            const auto revision = doc.revision;
-            doc = std::move(filled);
-            doc.revision = revision;
-        });
+        m_controller->adopt(std::move(filled), Change::Values);
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         return false;
