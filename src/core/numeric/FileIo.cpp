@@ -16,12 +16,27 @@ std::string readFileBytes(const std::string& path)
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw IoError(path, "Is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
         throw IoError(path, std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    // One read of the size the file has, then on in blocks for files that grow
+    // or report no size (pipes, /proc).
+    std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    size_t used = 0;
+    bytes.resize(sizeError ? 65536 : static_cast<size_t>(size) + 1);
+    for (;;) {
+        used += std::fread(bytes.data() + used, 1, bytes.size() - used, f);
+        if (used < bytes.size())
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
         throw IoError(path, "Read error");
+    bytes.resize(used);
     return bytes;
 }
 
