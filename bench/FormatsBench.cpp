@@ -8,6 +8,7 @@
 #include "core/formats/ColumnText.h"
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
+#include "support/SyntheticSurvey.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,38 +23,11 @@ using namespace tesk;
 
 namespace {
 
-constexpr int kElectrodes = 256;
-constexpr double kSpacing = 2.5;
+using test::dipoleDipole;
+constexpr double kSpacing = test::kSyntheticSpacing;
 
-std::string fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
-// Calls f(a, b, m, n) with electrode numbers of dipole-dipole quadruples until count.
-template <typename F> void dipoleDipole(int count, F&& f)
-{
-    int done = 0;
-    for (int size = 1; done < count && size < 32; ++size)
-        for (int n = 1; done < count && n < 250; ++n)
-            for (int a = 0; done < count && a + 2 * size + n * size < kElectrodes; ++a, ++done)
-                f(a, a + size, a + size + n * size, a + 2 * size + n * size);
-}
-
-std::string columnText(int rows)
-{
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> res(1, 500), eta(0, 30);
-    std::string s = "c1 c2 p1 p2 c1z c2z p1z p2z res weight eta_a\r\n";
-    dipoleDipole(rows, [&](int a, int b, int m, int n) {
-        for (int e : {a, b, m, n})
-            s += fixed(e * kSpacing, 2) + ' ';
-        s += "0 0 0 0 " + fixed(res(rng), 5) + " 1 " + fixed(eta(rng), 3) + "\r\n";
-    });
-    return s;
-}
+std::string fixed(double v, int decimals) { return test::fixedText(v, decimals); }
+std::string columnText(int rows) { return test::dipoleDipoleColumnText(rows); }
 
 std::string res2dInvHeader(int lines)
 {
