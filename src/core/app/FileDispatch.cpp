@@ -92,7 +92,10 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     // The column-text extensions name the survey type before any reader runs.
     read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
 
+    Progress& progress = read.progressOrNone();
+    progress.report(0.0, "reading");
     ReadResult result = readWith(format, bytes, read);
+    progress.report(0.7, "placing");
     OpenedFile out;
     out.format = format.name;
     out.project = format.name == "project";
@@ -113,7 +116,14 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
 
     // The steps every loaded document needs, whatever read it.
     classifyMeasurements(doc);
-    for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r) {
+    const int rows = static_cast<int>(doc.measurements.size());
+    for (int r = 0; r < rows; ++r) {
+        // A cancelled load ends here; the caller drops the half-finished document.
+        if (r % 8192 == 0) {
+            if (progress.cancelled())
+                return out;
+            progress.report(0.7 + 0.3 * r / rows, "placing");
+        }
         PlaceMeasurement(doc, r);
         MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
         m[col::Family] = ClassifyArrayFamily(doc, m);

@@ -56,7 +56,9 @@ struct OpenedFile {
 /// Reads bytes of a file with the chosen (or identified) reader and runs the
 /// steps every loaded document needs: classification, placement, family codes,
 /// error criteria, active profile, displayed parameter and captions. Throws
-/// FormatError; the caller's document is never touched.
+/// FormatError; the caller's document is never touched. Reports to the
+/// context's progress; when it is cancelled the result is incomplete and must
+/// be dropped.
 OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context);
 
 /// The same for a file on disk. Throws IoError when it cannot be read.
