@@ -35,7 +35,7 @@ void addCableOptions(CLI::App* verb, CableOptions& o)
 std::optional<int> plannedCable(Workbench& wb, const CableOptions& o)
 {
     Document& doc = wb.document;
-    applySwitchingType(doc, o.switching, Edition::Standard);
+    applySwitchingType(doc, switchingTypeAt(o.switching), Edition::Standard);
     doc.electrodeCount = o.electrodes;
     doc.spacing = o.spacing;
     doc.nonCableSourcesPerSide = o.ext;

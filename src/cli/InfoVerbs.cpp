@@ -68,8 +68,8 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
             if (info->json) {
                 std::cout << j.dump() << '\n';
             } else {
-                std::cout << "survey type:    " << doc.surveyType << " (" << surveyTypeName(doc.surveyType) << ")\n"
-                          << "switching type: " << doc.switchingType << '\n'
+                std::cout << "survey type:    " << indexOf(doc.surveyType) << " (" << surveyTypeName(doc.surveyType) << ")\n"
+                          << "switching type: " << indexOf(doc.switchingType) << '\n'
                           << "electrodes:     " << doc.cableSet.size() << '\n'
                           << "profiles:       " << doc.profiles.size() << '\n'
                           << "rows:           " << doc.measurements.size() << '\n';

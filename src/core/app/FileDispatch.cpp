@@ -44,7 +44,7 @@ bool anyColumn(const Document& doc, int c)
 
 } // namespace
 
-std::vector<OpenFilter> openFilters(int switchingType, Language lang)
+std::vector<OpenFilter> openFilters(SwitchingType switchingType, Language lang)
 {
     const bool ru = lang == Language::Russian;
     std::vector<OpenFilter> f{filter(ru ? "Файл проекта" : "Project file", {"*.qpx"}, "project")};
@@ -70,7 +70,7 @@ std::vector<OpenFilter> saveFilters()
             filter("File Res2dInv", {"*.dat"}, "res2dinv")};
 }
 
-std::string captionPrefix(int switchingType, Edition edition)
+std::string captionPrefix(SwitchingType switchingType, Edition edition)
 {
     const SwitchingTraits& traits = switchingTraits(switchingType);
     return traits.type == SwitchingType::Universal && edition == Edition::Plw ? "PLW-TESK" : traits.fileCaption;
@@ -105,13 +105,14 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
 
     // Displayed parameter: observed data show resistivity, a protocol its synthetic U/I.
     const bool observed = anyObservedUI(doc);
-    int parameter = context.parameter;
+    using P = Parameter;
+    P parameter = context.parameter;
     if (observed) {
         const bool chargeability = anyColumn(doc, col::Chargeability);
-        if (parameter == 3 || ((parameter == 4 || parameter == 5) && !chargeability))
-            parameter = 1;
+        if (parameter == P::QF || ((parameter == P::Polarizability || parameter == P::UIPolarizability) && !chargeability))
+            parameter = P::AppRes;
     } else {
-        parameter = 0;
+        parameter = P::SyntheticUI;
     }
 
     // The steps every loaded document needs, whatever read it.
@@ -138,8 +139,8 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
         out.protocolName = std::filesystem::path(name).replace_extension(".txt").string();
     out.observedHeader = observed;
     out.voltageHeader = observed && anyColumn(doc, col::Voltage);
-    if (parameter == 0 && observed)
-        parameter = 1;
+    if (parameter == P::SyntheticUI && observed)
+        parameter = P::AppRes;
     out.parameter = parameter;
     if (!doc.profiles.empty())
         selectActiveProfile(doc, std::clamp(doc.activeProfile, 0, static_cast<int>(doc.profiles.size()) - 1));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/formats/FormatRegistry.h"
+#include "core/model/DisplayState.h"
 #include "core/model/Document.h"
 #include "core/model/Messages.h"
 #include "core/model/Progress.h"
@@ -24,7 +25,7 @@ struct OpenFilter {
 
 /// The open dialog's filters for a switching type, in order; the dialog's
 /// filter index f (1-based) is entry f - 1.
-std::vector<OpenFilter> openFilters(int switchingType, Language lang);
+std::vector<OpenFilter> openFilters(SwitchingType switchingType, Language lang);
 /// The save dialog's filters: project, column text, Res2dInv (first to third).
 std::vector<OpenFilter> saveFilters();
 
@@ -33,7 +34,7 @@ struct DispatchContext {
     const Document* current = nullptr; ///< switching type and tables in force; nullptr: as at start
     ErrorCriteria criteria;            ///< the "Errors" bounds, column 22
     Edition edition = Edition::Standard;
-    int parameter = 8;                 ///< displayed parameter in force
+    Parameter parameter = Parameter::UMN; ///< displayed parameter in force
     std::string reader = "auto";       ///< format name, or "auto"
     std::map<std::string, std::string> answers; ///< answers to the reader's questions
     Progress* progress = nullptr;
@@ -48,7 +49,7 @@ struct OpenedFile {
     std::string caption;          ///< window caption: edition prefix + " - " + file name
     std::string applicationTitle; ///< "TeskProtocol -" + file name
     std::string protocolName;     ///< new receiver protocol name; empty: unchanged
-    int parameter = 8;            ///< displayed parameter after the load
+    Parameter parameter = Parameter::UMN; ///< displayed parameter after the load
     bool observedHeader = false;  ///< the grid's U/I column reads "U/Io"
     bool voltageHeader = false;   ///< ... and "Uo mV" for the voltage
 };
@@ -70,7 +71,7 @@ Document openDocument(const std::string& path, const std::string& reader = "auto
 
 /// Window caption prefix of a switching type after a file was opened or saved:
 /// "Orbivane-TESK" (0, 1), "KEL-TESK" (2), "PLW-TESK" or "TeskProtocol" (3).
-std::string captionPrefix(int switchingType, Edition edition);
+std::string captionPrefix(SwitchingType switchingType, Edition edition);
 
 /// Adds a path to the recent files (newest first, at most 5): a path already
 /// listed stays where it is. Returns true when the list changed.

@@ -85,7 +85,9 @@ void readSettings(Workbench& wb, const SettingValues& values)
     readNumberText(values, "common5", s.resistivity);
     readNumberText(values, "common6", s.minVoltage);
     readNumberText(values, "common7", s.maxVoltage);
-    readInteger(values, "common9", wb.display.parameter, 0, ParameterCount - 1);
+    int parameter = indexOf(wb.display.parameter);
+    readInteger(values, "common9", parameter, 0, ParameterCount - 1);
+    wb.display.parameter = parameterAt(parameter);
     readNumberText(values, "common10", s.rhoMin);
     readNumberText(values, "common11", s.rhoMax);
     readNumberText(values, "common12", s.voltageMin);
@@ -116,7 +118,7 @@ std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench
         {"common5", s.resistivity},
         {"common6", s.minVoltage},
         {"common7", s.maxVoltage},
-        {"common9", std::to_string(wb.display.parameter)},
+        {"common9", std::to_string(indexOf(wb.display.parameter))},
         {"common10", s.rhoMin},
         {"common11", s.rhoMax},
         {"common12", s.voltageMin},

@@ -125,7 +125,7 @@ std::vector<bool> repeatedElectrodes(const Document& doc)
     return red;
 }
 
-int electrodeNumberBase(int switchingType) { return switchingTraits(switchingType).electrodeNumberBase; }
+int electrodeNumberBase(SwitchingType switchingType) { return switchingTraits(switchingType).electrodeNumberBase; }
 
 CableOutcome createCableSet(Document& doc)
 {
@@ -137,7 +137,7 @@ CableOutcome createCableSet(Document& doc)
     const int n = std::clamp(doc.electrodeCount, 4, 256);
     const int k = std::clamp(doc.nonCableSourcesPerSide, 0, 10);
     const int base = electrodeNumberBase(doc.switchingType);
-    const bool land2D = doc.surveyType == static_cast<int>(SurveyType::Land2D);
+    const bool land2D = doc.surveyType == SurveyType::Land2D;
 
     doc.cableSet.assign(static_cast<size_t>(n + 2 * k), elecrec{});
     for (int j = 0; j < n + 2 * k; ++j) {
@@ -364,7 +364,7 @@ std::string protocolName(const Document& doc)
 {
     auto ext = std::count_if(doc.cableSet.begin(), doc.cableSet.end(), [](const elecrec& e) { return e.ext == 1; });
     auto cable = static_cast<long>(doc.cableSet.size()) - static_cast<long>(ext);
-    return std::to_string(cable) + "_" + std::to_string(ext) + "_" + std::to_string(doc.switchingType + 1);
+    return std::to_string(cable) + "_" + std::to_string(ext) + "_" + std::to_string(indexOf(doc.switchingType) + 1);
 }
 
 void computeHorizontalPositions(Document& doc)

@@ -35,7 +35,7 @@ std::string cableCellText(const Document& doc, int electrode, CableColumn c);
 std::vector<bool> repeatedElectrodes(const Document& doc);
 
 /// First number of the cable electrodes: 0 for switching types 0 and 1, 1 for 2 and 3.
-int electrodeNumberBase(int switchingType);
+int electrodeNumberBase(SwitchingType switchingType);
 
 /// What a cable-set command did: whether the document changed (views must be
 /// redone) and the message the caller must show, if any.

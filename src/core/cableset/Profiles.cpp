@@ -79,7 +79,7 @@ bool profileWithoutRows(const Document& doc, int index)
 
 bool landReliefCheck(Document& doc)
 {
-    if (doc.surveyType != static_cast<int>(SurveyType::Land2D) || doc.cableSet.empty())
+    if (doc.surveyType != SurveyType::Land2D || doc.cableSet.empty())
         return false;
 
     // Distinct (x, elev) pairs in cable order, and the pair each electrode falls on.

@@ -37,7 +37,7 @@ PseudoSectionPlan preparePseudoSection(Document& doc, DisplayState& display, con
     if (!canDraw(doc) || !profile)
         return plan;
     plan.draw = true;
-    const int parameter = std::clamp(display.parameter, 0, ParameterCount - 1);
+    const int parameter = indexOf(display.parameter);
     plan.points = pseudoSectionFeed(doc, parameter, display.ipSelector, filter);
     const int count = static_cast<int>(plan.points.size());
     plan.retriangulate = display.dirty || doc.revision != display.drawnRevision || count != display.lastPointCount;

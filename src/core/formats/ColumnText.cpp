@@ -5,6 +5,7 @@
 #include "core/formats/FormatRegistry.h"
 #include "core/cableset/Profiles.h"
 #include "core/model/Placement.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/model/Classification.h"
 #include "core/model/Geometry.h"
 #include "core/numeric/Codepage.h"
@@ -335,7 +336,7 @@ void cableSetFromElectrodes(Document& doc, const RawElectrodes& electrodes, bool
     // Non-cable flags: only single (pole) current electrodes stay non-cable.
     const auto& rows = electrodes.ofRow;
     bool poleSources = std::any_of(rows.begin(), rows.end(), [](const auto& e) { return e[0] < 0 || e[1] < 0; });
-    std::uint8_t startExt = ((doc.switchingType == 0 || doc.switchingType == 2) && poleSources) ? 1 : 0;
+    std::uint8_t startExt = (switchingTraits(doc.switchingType).keepsNonCableSources && poleSources) ? 1 : 0;
     for (elecrec& e : doc.cableSet)
         e.ext = startExt;
     for (const auto& e : rows) {
@@ -359,7 +360,7 @@ void numberElectrodes(Document& doc, const RawColumnText& raw, bool temporaryPro
         for (elecrec& e : doc.cableSet)
             e.ind = (hasValue(s) && s != 0) ? e.x / s : NoValue;
     } else {
-        double next = (doc.switchingType == 2 || doc.switchingType == 3) ? 1 : 0;
+        double next = switchingTraits(doc.switchingType).electrodeNumberBase;
         std::vector<double> cableX, cableInd;
         for (elecrec& e : doc.cableSet)
             if (!e.ext) {
@@ -550,7 +551,7 @@ Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextCon
     Document doc = settingsOnly(context);
     doc.topoSubHeader = raw.topoSubHeader;
     if (!raw.waterHeader.empty()) {
-        doc.surveyType = 3;
+        doc.surveyType = SurveyType::Water2D;
         doc.topoHeader = raw.waterHeader;
     }
     if (doc.ipWindows.empty())
@@ -601,27 +602,27 @@ bool anyChargeability(const Document& doc)
                        [](const MeasurementRow& r) { return hasValue(r[col::Chargeability]); });
 }
 
-const char* electrodeHeader(int surveyType)
+const char* electrodeHeader(SurveyType surveyType)
 {
     if (isSurvey3D(surveyType))
         return "c1x c2x p1x p2x c1y c2y p1y p2y c1z c2z p1z p2z ";
-    if (surveyType == static_cast<int>(SurveyType::CrossBorehole2D))
+    if (surveyType == SurveyType::CrossBorehole2D)
         return "c1x c2x p1x p2x c1z c2z p1z p2z ";
     return "c1 c2 p1 p2 c1z c2z p1z p2z ";
 }
 
 } // namespace
 
-std::string columnTextExtension(int surveyType)
+std::string columnTextExtension(SurveyType surveyType)
 {
     if (isSurvey3D(surveyType))
         return ".t3d";
-    if (surveyType == static_cast<int>(SurveyType::CrossBorehole2D))
+    if (surveyType == SurveyType::CrossBorehole2D)
         return ".cht";
     return ".t2d";
 }
 
-ColumnTextExportPlan prepareColumnTextExport(const std::string& path, int surveyType)
+ColumnTextExportPlan prepareColumnTextExport(const std::string& path, SurveyType surveyType)
 {
     ColumnTextExportPlan plan;
     std::filesystem::path p(path);
@@ -802,14 +803,14 @@ bool looksLikeColumnText(std::string_view head)
 
 } // namespace
 
-int surveyTypeOfExtension(std::string_view extension, int otherwise)
+SurveyType surveyTypeOfExtension(std::string_view extension, SurveyType otherwise)
 {
     if (extension == ".cht")
-        return static_cast<int>(SurveyType::CrossBorehole2D);
+        return SurveyType::CrossBorehole2D;
     if (extension == ".t3d")
-        return static_cast<int>(SurveyType::Land3D);
+        return SurveyType::Land3D;
     if (extension == ".t2d")
-        return static_cast<int>(SurveyType::Land2D);
+        return SurveyType::Land2D;
     return otherwise;
 }
 

@@ -33,8 +33,8 @@ ColumnMap mapColumnHeader(std::string_view lowerHeader);
 
 /// What a column-text load keeps from the document it replaces.
 struct ColumnTextContext {
-    int switchingType = 2;
-    int surveyType = 0;
+    SwitchingType switchingType = SwitchingType::Kelx64;
+    SurveyType surveyType = SurveyType::Land2D;
     int defaultCurrentIndex = 1;
     std::string spacing = "5";          ///< used by temporary protocols
     std::vector<IpWindow> ipWindows;    ///< kept when not empty
@@ -136,7 +136,7 @@ namespace tesk {
 
 /// Extension of the inversion data file of a survey type: ".t2d" (2-D land and
 /// water), ".t3d" (3-D land and water) or ".cht" (cross-borehole).
-std::string columnTextExtension(int surveyType);
+std::string columnTextExtension(SurveyType surveyType);
 
 /// What the column-text export must ask before it writes (prepare step).
 struct ColumnTextExportPlan {
@@ -145,7 +145,7 @@ struct ColumnTextExportPlan {
 };
 /// The path the export writes and whether the overwrite question is needed
 /// (never for a file named "out.t2d", which is rewritten silently).
-ColumnTextExportPlan prepareColumnTextExport(const std::string& path, int surveyType);
+ColumnTextExportPlan prepareColumnTextExport(const std::string& path, SurveyType surveyType);
 
 /// Start coordinate typed by the user; nullopt when the answer is not a number.
 std::optional<double> parseStartCoordinate(std::string_view answer);
@@ -176,7 +176,7 @@ std::string exportColumnText(const Document& doc, const std::string& path, const
 
 /// Survey type named by a column-text extension (".cht" cross-borehole, ".t3d"
 /// Land 3D, ".t2d" Land 2D); `otherwise` for any other extension.
-int surveyTypeOfExtension(std::string_view extension, int otherwise);
+SurveyType surveyTypeOfExtension(std::string_view extension, SurveyType otherwise);
 
 /// The registry entry of column text (".t2d", ".t3d", ".cht"): content test, reader and writer.
 struct Format;

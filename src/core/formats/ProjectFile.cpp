@@ -90,8 +90,8 @@ std::string projectText(const Document& doc)
             s += ScientificNumber(w.width) + " " + ScientificNumber(w.centre) + " ";
         s += eol;
     }
-    s += std::to_string(doc.switchingType) + " " + std::to_string(doc.frequencyIndex) + " " +
-         std::to_string(doc.surveyType) + " " + escapeHeader(doc.topoHeader) + " " + escapeHeader(doc.topoSubHeader) +
+    s += std::to_string(indexOf(doc.switchingType)) + " " + std::to_string(doc.frequencyIndex) + " " +
+         std::to_string(indexOf(doc.surveyType)) + " " + escapeHeader(doc.topoHeader) + " " + escapeHeader(doc.topoSubHeader) +
          eol;
     s += std::to_string(doc.cableSet.size()) + eol;
     for (const elecrec& e : doc.cableSet) {
@@ -276,9 +276,9 @@ Document parseProject(std::string_view text, const std::string& path)
     };
     // The switching type brings its current and frequency tables; the stored
     // generator frequency then replaces the type's default.
-    applySwitchingType(doc, std::clamp(intSetting(0, 2), 0, 3), Edition::Standard);
+    applySwitchingType(doc, switchingTypeAt(intSetting(0, 2)), Edition::Standard);
     doc.frequencyIndex = std::max(0, intSetting(1, 0));
-    doc.surveyType = std::clamp(intSetting(2, 0), 0, SurveyTypeCount - 1);
+    doc.surveyType = surveyTypeAt(intSetting(2, 0));
     std::vector<std::string> words = SplitWords(line);
     doc.topoHeader = words.size() >= 4 ? unescapeHeader(words[3]) : "";
     doc.topoSubHeader = words.size() >= 5 ? unescapeHeader(words[4]) : "";

@@ -19,11 +19,16 @@ enum class Parameter : int {
     UMN = 8,
 };
 inline constexpr int ParameterCount = 9;
+/// The parameter of a box or menu index (clamped to 0 ... 8).
+constexpr Parameter parameterAt(long long index)
+{
+    return static_cast<Parameter>(index < 0 ? 0 : index >= ParameterCount ? ParameterCount - 1 : index);
+}
 
 /// What the display panel shows; owned by the workbench beside the document.
 struct DisplayState {
     int viewMode = 1;          ///< 0 array scheme, 1 pseudo-section, 2 graphics
-    int parameter = 8;         ///< displayed parameter 0 ... 8
+    Parameter parameter = Parameter::UMN; ///< displayed parameter
     int ipSelector = 0;        ///< item of the IP selector
     int graphType = 1;         ///< graph family type
     bool dirty = true;         ///< the display must be rebuilt

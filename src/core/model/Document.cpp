@@ -7,11 +7,12 @@
 
 namespace tesk {
 
-const char* surveyTypeName(int surveyType)
+const char* surveyTypeName(SurveyType type)
 {
     static const char* const kNames[SurveyTypeCount] = {"Land 2D", "Land 3D", "Cross-borehole 2D", "Water 2D ",
                                                         "Water 3D"};
-    return (surveyType >= 0 && surveyType < SurveyTypeCount) ? kNames[surveyType] : "";
+    const int i = indexOf(type);
+    return (i >= 0 && i < SurveyTypeCount) ? kNames[i] : "";
 }
 
 std::vector<int> Document::defaultComparedColumns()

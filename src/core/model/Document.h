@@ -18,10 +18,27 @@ namespace tesk {
 /// Survey types, in the order of the survey-type box.
 enum class SurveyType : int { Land2D = 0, Land3D = 1, CrossBorehole2D = 2, Water2D = 3, Water3D = 4 };
 inline constexpr int SurveyTypeCount = 5;
+/// The survey type of a box index (clamped to 0 ... 4).
+constexpr SurveyType surveyTypeAt(long long index)
+{
+    return static_cast<SurveyType>(index < 0 ? 0 : index >= SurveyTypeCount ? SurveyTypeCount - 1 : index);
+}
 /// Item text of a survey type (English, as the system shows it).
-const char* surveyTypeName(int surveyType);
+const char* surveyTypeName(SurveyType surveyType);
 /// True for the survey types whose grid shows the "Y" column.
-constexpr bool isSurvey3D(int surveyType) { return surveyType == 1 || surveyType == 4; }
+constexpr bool isSurvey3D(SurveyType t) { return t == SurveyType::Land3D || t == SurveyType::Water3D; }
+
+/// Switching types, in the order of the switching-type box (`ComboBox21`).
+enum class SwitchingType : int { VyrMN = 0, VyrABMN = 1, Kelx64 = 2, Universal = 3 };
+inline constexpr int SwitchingTypeCount = 4;
+/// The switching type of a box index (clamped to 0 ... 3).
+constexpr SwitchingType switchingTypeAt(long long index)
+{
+    return static_cast<SwitchingType>(index < 0 ? 0 : index >= SwitchingTypeCount ? SwitchingTypeCount - 1 : index);
+}
+
+/// The box index (and file number) of a survey or switching type.
+template <class E> constexpr int indexOf(E e) { return static_cast<int>(e); }
 
 /// An IP time window: width and centre time.
 struct IpWindow {
@@ -40,8 +57,8 @@ struct Document {
     arpr profiles;
     int activeProfile = 0;
     std::vector<IpWindow> ipWindows;
-    int surveyType = 0;
-    int switchingType = 2;
+    SurveyType surveyType = SurveyType::Land2D;
+    SwitchingType switchingType = SwitchingType::Kelx64;
     std::string spacing = "5";       ///< text of the spacing field, metres
     double savedSpacing = NoValue;   ///< spacing when the field was entered
     std::string topoHeader;

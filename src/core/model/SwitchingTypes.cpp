@@ -77,7 +77,7 @@ Edition resolveEdition(std::string_view programPath, const std::vector<std::stri
     return editionFromProgramName(programPath);
 }
 
-const SwitchingTraits& switchingTraits(int type)
+const SwitchingTraits& switchingTraits(SwitchingType type)
 {
     static const SwitchingTraits kTraits[SwitchingTypeCount] = {
         {SwitchingType::VyrMN, true, 0, true, true, 0.0, false, "Orbivane-TESK", "Orbivane-TESK", 3},
@@ -85,7 +85,7 @@ const SwitchingTraits& switchingTraits(int type)
         {SwitchingType::Kelx64, false, 1, true, true, 1.0, true, "KELx64", "KEL-TESK", 7},
         {SwitchingType::Universal, false, 1, false, false, 0.0, false, "TeskProtocol", "TeskProtocol", 7},
     };
-    return kTraits[std::clamp(type, 0, SwitchingTypeCount - 1)];
+    return kTraits[std::clamp(indexOf(type), 0, SwitchingTypeCount - 1)];
 }
 
 std::vector<std::string> switchingTypeItems(Edition edition)
@@ -95,26 +95,26 @@ std::vector<std::string> switchingTypeItems(Edition edition)
 
 bool switchingTypeBoxVisible(Edition edition) { return edition != Edition::Plw; }
 
-const std::vector<double>& switchingCurrentTable(int type)
+const std::vector<double>& switchingCurrentTable(SwitchingType type)
 {
     switch (type) {
-    case 0:
-    case 1:
+    case SwitchingType::VyrMN:
+    case SwitchingType::VyrABMN:
         return kVyrCurrents;
-    case 2:
+    case SwitchingType::Kelx64:
         return kKelCurrents;
     default:
         return kNoCurrents;
     }
 }
 
-std::vector<double> switchingFrequencyTable(int type)
+std::vector<double> switchingFrequencyTable(SwitchingType type)
 {
     switch (type) {
-    case 0:
-    case 1:
+    case SwitchingType::VyrMN:
+    case SwitchingType::VyrABMN:
         return {625.0, 19.53125, 9.765625, 4.8828125, 2.44140625, 1.220703125};
-    case 2:
+    case SwitchingType::Kelx64:
         return binaryFrequencies(13);
     default:
         return binaryFrequencies(16);
@@ -139,19 +139,19 @@ int clampIndex(long long index, size_t count)
 
 SwitchingTypeView switchingTypeView(const Document& doc, Edition edition)
 {
-    const int type = std::clamp(doc.switchingType, 0, SwitchingTypeCount - 1);
+    const SwitchingType type = doc.switchingType;
     const SwitchingTraits& traits = switchingTraits(type);
     const bool plw = edition == Edition::Plw;
     const bool receiver = traits.receiver;
     SwitchingTypeView v;
     v.type = type;
-    v.caption = type == 3 && plw ? "PLW-TESK" : traits.windowCaption;
-    v.startButtonHint = type == 3 ? MsgId::HintStartMeasurements : MsgId::HintLoadProtocol;
-    v.plwPageVisible = type == 3 && plw;
-    v.portFieldVisible = type != 3;
+    v.caption = type == SwitchingType::Universal && plw ? "PLW-TESK" : traits.windowCaption;
+    v.startButtonHint = type == SwitchingType::Universal ? MsgId::HintStartMeasurements : MsgId::HintLoadProtocol;
+    v.plwPageVisible = type == SwitchingType::Universal && plw;
+    v.portFieldVisible = type != SwitchingType::Universal;
     v.protocolNameVisible = receiver;
     v.receiverGroupVisible = receiver;
-    v.uploadCommandVisible = type != 3;
+    v.uploadCommandVisible = type != SwitchingType::Universal;
     v.downloadCommandVisible = receiver;
     v.nonCableSourcesReset = !traits.keepsNonCableSources;
     for (double f : doc.frequencyTable)
@@ -163,10 +163,9 @@ SwitchingTypeView switchingTypeView(const Document& doc, Edition edition)
     return v;
 }
 
-SwitchingTypeView applySwitchingType(Document& doc, int type, Edition edition)
+SwitchingTypeView applySwitchingType(Document& doc, SwitchingType type, Edition edition)
 {
-    type = std::clamp(type, 0, SwitchingTypeCount - 1);
-    if (type == 3) {
+    if (type == SwitchingType::Universal) {
         // "Universal" has no current table of its own and keeps the one in force.
         if (doc.currentsTable.empty())
             doc.currentsTable = switchingCurrentTable(StartSwitchingType);

@@ -12,11 +12,8 @@
 
 namespace tesk {
 
-/// Switching types, in the order of the switching-type box (`ComboBox21`).
-enum class SwitchingType : int { VyrMN = 0, VyrABMN = 1, Kelx64 = 2, Universal = 3 };
-inline constexpr int SwitchingTypeCount = 4;
 /// The switching type selected at start.
-inline constexpr int StartSwitchingType = 2;
+inline constexpr SwitchingType StartSwitchingType = SwitchingType::Kelx64;
 
 /// Program edition: the PLW edition also drives the generator and meter.
 enum class Edition { Standard, Plw };
@@ -38,7 +35,7 @@ bool switchingTypeBoxVisible(Edition edition);
 
 /// What the window shows after a switching type was applied.
 struct SwitchingTypeView {
-    int type = StartSwitchingType;
+    SwitchingType type = StartSwitchingType;
     std::string caption;                       ///< main window caption
     MsgId startButtonHint = MsgId::HintLoadProtocol; ///< hint of the start button (`SpeedButton8`)
     bool plwPageVisible = false;               ///< the "PLW-NIX" page
@@ -69,18 +66,18 @@ struct SwitchingTraits {
     int defaultFrequencyIndex;
 };
 /// The traits of a switching type (clamped to 0 ... 3).
-const SwitchingTraits& switchingTraits(int type);
+const SwitchingTraits& switchingTraits(SwitchingType type);
 
 /// The current table (A) of a switching type; "Universal" has none of its own (empty).
-const std::vector<double>& switchingCurrentTable(int type);
+const std::vector<double>& switchingCurrentTable(SwitchingType type);
 /// The frequency table (Hz) of a switching type.
-std::vector<double> switchingFrequencyTable(int type);
+std::vector<double> switchingFrequencyTable(SwitchingType type);
 
 /// Applies switching type `type` (clamped to 0 ... 3) to the document: the current
 /// and frequency tables, their default indices, the frequency index, the switching
 /// type and, for types 1 and 3, no non-cable sources. "Universal" keeps the current
 /// table in force; a document without one gets the start-up type's table.
-SwitchingTypeView applySwitchingType(Document& doc, int type, Edition edition);
+SwitchingTypeView applySwitchingType(Document& doc, SwitchingType type, Edition edition);
 
 /// The view of the switching type in force in the document, its tables and
 /// indices as they stand (a loaded project keeps its own default current).

@@ -168,7 +168,7 @@ bool ValidateCellEdit(Document& doc, int row, int column, std::string_view text)
         const elecrec& el = doc.cableSet[static_cast<std::size_t>(e)];
         if (!el.onProfile || (el.ext && !currentPair))
             return false;
-        if (!currentPair && doc.switchingType == static_cast<int>(SwitchingType::Kelx64)) {
+        if (!currentPair && doc.switchingType == SwitchingType::Kelx64) {
             // This switch pairs potential electrodes an odd number of electrodes apart.
             const int other = r.electrode(column == gridcol::M ? col::N : col::M);
             if (other >= 0 && other < static_cast<int>(doc.cableSet.size())) {

@@ -111,7 +111,7 @@ MainWindow::MainWindow(const ShellOptions& options, QWidget* parent)
     buildStatusBar();
     buildShellActions();
 
-    applySwitchingType(StartSwitchingType);
+    applySwitchingType(indexOf(StartSwitchingType));
     loadSettings();
     installPages();
     buildFileActions();
@@ -315,7 +315,7 @@ void MainWindow::onPageChanged(int index)
 
 void MainWindow::applySwitchingType(int type)
 {
-    showSwitchingView(tesk::applySwitchingType(m_workbench.document, type, m_edition));
+    showSwitchingView(tesk::applySwitchingType(m_workbench.document, switchingTypeAt(type), m_edition));
 }
 
 void MainWindow::refreshSwitchingType() { showSwitchingView(switchingTypeView(m_workbench.document, m_edition)); }
@@ -326,7 +326,7 @@ void MainWindow::showSwitchingView(SwitchingTypeView view)
     const SwitchingTypeView& v = m_switchingView;
     {
         QSignalBlocker block(m_switchingBox);
-        m_switchingBox->setCurrentIndex(v.type);
+        m_switchingBox->setCurrentIndex(indexOf(v.type));
     }
     setWindowTitle(QString::fromStdString(v.caption));
     m_pages->setTabVisible(static_cast<int>(MainPage::Plw), v.plwPageVisible);
@@ -337,13 +337,13 @@ void MainWindow::showSwitchingView(SwitchingTypeView view)
 
 void MainWindow::onSwitchingTypeChosen(int index)
 {
-    if (index < 0 || index == m_switchingView.type)
+    if (index < 0 || index == indexOf(m_switchingView.type))
         return;
     if (auto msg = isDataPresent(m_workbench.document)) {
         showMessage(messageText(*msg));
         if (!askYesNo(messageText(MsgId::ChangeDestroysProtocol))) {
             QSignalBlocker block(m_switchingBox);
-            m_switchingBox->setCurrentIndex(m_switchingView.type);
+            m_switchingBox->setCurrentIndex(indexOf(m_switchingView.type));
             return;
         }
     }

@@ -171,7 +171,7 @@ QWidget* SettingsPage::buildGraphics()
     connect(m_parameterBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         // Only stored; the next redraw uses it.
         if (i >= 0)
-            m_workbench.display.parameter = i;
+            m_workbench.display.parameter = parameterAt(i);
     });
     form->addRow(tr("Parameter"), m_parameterBox);
     column->addLayout(form);
@@ -214,7 +214,7 @@ void SettingsPage::refresh()
     }
     {
         QSignalBlocker block(m_parameterBox);
-        m_parameterBox->setCurrentIndex(m_workbench.display.parameter);
+        m_parameterBox->setCurrentIndex(tesk::indexOf(m_workbench.display.parameter));
     }
     {
         QSignalBlocker block(m_currentBox);

@@ -63,7 +63,7 @@ void CablePage::buildControls()
     m_surveyType = new QComboBox(params);
     m_surveyType->setObjectName("ComboBox1");
     for (int i = 0; i < SurveyTypeCount; ++i)
-        m_surveyType->addItem(QString::fromLatin1(surveyTypeName(i)));
+        m_surveyType->addItem(QString::fromLatin1(surveyTypeName(surveyTypeAt(i))));
     // Set by the system when a project or data file is opened.
     m_surveyType->setEnabled(false);
     m_electrodes = new QSpinBox(params);
@@ -201,7 +201,7 @@ void CablePage::refreshControls()
 {
     const Document& doc = m_wb.document;
     const QSignalBlocker b1(m_surveyType), b2(m_electrodes), b3(m_spacing), b4(m_nonCable), b5(m_shift);
-    m_surveyType->setCurrentIndex(doc.surveyType);
+    m_surveyType->setCurrentIndex(indexOf(doc.surveyType));
     m_electrodes->setValue(doc.electrodeCount);
     m_spacing->setText(fromCp1251(doc.spacing));
     m_nonCable->setValue(doc.nonCableSourcesPerSide);

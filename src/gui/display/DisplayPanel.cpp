@@ -168,7 +168,7 @@ void DisplayPanel::syncControls()
             a->setChecked(a->data().toInt() == view);
     if (m_parameterActions)
         for (QAction* a : m_parameterActions->actions())
-            a->setChecked(a->data().toInt() == m_wb.display.parameter);
+            a->setChecked(a->data().toInt() == indexOf(m_wb.display.parameter));
 }
 
 void DisplayPanel::setViewMode(int view)
@@ -184,8 +184,8 @@ void DisplayPanel::setDisplayedParameter(int parameter)
 {
     if (parameter < 0 || parameter >= ParameterCount)
         return;
-    const bool changed = m_wb.display.parameter != parameter;
-    m_wb.display.parameter = parameter;
+    const bool changed = indexOf(m_wb.display.parameter) != parameter;
+    m_wb.display.parameter = parameterAt(parameter);
     redraw();
     if (changed)
         emit displayedParameterChanged(parameter);

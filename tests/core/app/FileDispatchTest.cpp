@@ -31,8 +31,8 @@ TEST(FileDispatch, DisplayedParameterFollowsTheData)
     };
     for (const Case& c : cases) {
         DispatchContext context;
-        context.parameter = c.before;
-        EXPECT_EQ(dispatchFile("x.t2d", c.text, context).parameter, c.after) << c.text << " from " << c.before;
+        context.parameter = parameterAt(c.before);
+        EXPECT_EQ(indexOf(dispatchFile("x.t2d", c.text, context).parameter), c.after) << c.text << " from " << c.before;
     }
 }
 
@@ -42,7 +42,7 @@ TEST(FileDispatch, CommonStepsRunAfterEveryReader)
     context.criteria.rhoMax = 1.0; // every apparent resistivity is too high
     const OpenedFile opened = dispatchFile("/data/line 1.t3d", kData, context);
     const Document& doc = opened.document;
-    EXPECT_EQ(doc.surveyType, 1) << "\".t3d\" is Land 3D before the reader runs";
+    EXPECT_EQ(indexOf(doc.surveyType), 1) << "\".t3d\" is Land 3D before the reader runs";
     ASSERT_EQ(doc.measurements.size(), 2u);
     for (const MeasurementRow& r : doc.measurements) {
         EXPECT_EQ(r[col::Rejected], 1) << "error criteria of the context";
@@ -58,7 +58,7 @@ TEST(FileDispatch, CommonStepsRunAfterEveryReader)
     EXPECT_TRUE(opened.document.ipWindows.empty());
 
     Document receiver;
-    receiver.switchingType = 0;
+    receiver.switchingType = SwitchingType::VyrMN;
     context.current = &receiver;
     const OpenedFile vyr = dispatchFile("/data/line 1.t2d", kData, context);
     EXPECT_EQ(vyr.caption, "Orbivane-TESK - line 1.t2d");
@@ -68,13 +68,13 @@ TEST(FileDispatch, CommonStepsRunAfterEveryReader)
 TEST(FileDispatch, ProjectsKeepTheirSwitchingTypeAndNameTheProtocol)
 {
     Document doc = test::lineDocument(4, 5.0);
-    doc.switchingType = 3;
+    doc.switchingType = SwitchingType::Universal;
     doc.measurements.push_back(test::row(0, 1, 2, 3));
     DispatchContext context;
     context.edition = Edition::Plw;
     const OpenedFile opened = dispatchFile("p.qpx", projectText(doc), context);
     EXPECT_TRUE(opened.project);
-    EXPECT_EQ(opened.document.switchingType, 3);
+    EXPECT_EQ(indexOf(opened.document.switchingType), 3);
     EXPECT_EQ(opened.caption, "PLW-TESK - p.qpx");
     EXPECT_EQ(opened.protocolName, "4_0_4.txt");
 }
@@ -83,7 +83,7 @@ TEST(FileDispatch, OpenDialogFiltersPerSwitchingType)
 {
     auto readers = [](int type) {
         std::vector<std::string> r;
-        for (const OpenFilter& f : openFilters(type, Language::English))
+        for (const OpenFilter& f : openFilters(switchingTypeAt(type), Language::English))
             r.push_back(f.reader);
         return r;
     };
@@ -91,7 +91,7 @@ TEST(FileDispatch, OpenDialogFiltersPerSwitchingType)
     EXPECT_EQ(readers(0), (V{"project", "vyr-listing", "vyr-sequence", "vyr-listing", "auto"}));
     EXPECT_EQ(readers(2), (V{"project", "kelx64", "mery24", "auto", "medusa"}));
     EXPECT_EQ(readers(3), (V{"project", "auto"}));
-    EXPECT_EQ(openFilters(3, Language::English)[1].label, "Tesk,Res2dInv,Omega,Syscal,ABEM");
+    EXPECT_EQ(openFilters(SwitchingType::Universal, Language::English)[1].label, "Tesk,Res2dInv,Omega,Syscal,ABEM");
     EXPECT_EQ(saveFilters()[1].label, " Tesk file");
 }
 

@@ -34,7 +34,7 @@ TEST(Settings, WrittenValuesAreReadBack)
     wb.language = Language::Russian;
     wb.document.defaultCurrentIndex = 12;
     wb.document.frequencyIndex = 10;
-    wb.display.parameter = 2;
+    wb.display.parameter = parameterAt(2);
     Settings& s = wb.settings;
     s.receiverPort = 6;
     s.resistivity = "750";
@@ -54,7 +54,7 @@ TEST(Settings, WrittenValuesAreReadBack)
     EXPECT_EQ(next.language, Language::Russian);
     EXPECT_EQ(next.document.defaultCurrentIndex, 12);
     EXPECT_EQ(next.document.frequencyIndex, 10);
-    EXPECT_EQ(next.display.parameter, 2);
+    EXPECT_EQ(indexOf(next.display.parameter), 2);
     Settings expected = s;
     expected.protocolName = "in"; // the protocol name is not kept
     EXPECT_EQ(next.settings, expected);
@@ -81,7 +81,7 @@ TEST(Settings, MissingFileKeepsTheDefaults)
     EXPECT_EQ(wb.language, Language::English);
     EXPECT_EQ(wb.document.defaultCurrentIndex, 1);
     EXPECT_EQ(wb.document.frequencyIndex, 7);
-    EXPECT_EQ(wb.display.parameter, 8);
+    EXPECT_EQ(indexOf(wb.display.parameter), 8);
     EXPECT_EQ(wb.document.electrodeCount, 24);
     EXPECT_EQ(wb.settings, Settings{});
     EXPECT_EQ(wb.settings.resistivity, "500");
@@ -104,7 +104,7 @@ TEST(Settings, OutOfRangeValuesAreClamped)
     EXPECT_EQ(wb.document.defaultCurrentIndex, 16); // last of the 17 KELx64 currents
     EXPECT_EQ(wb.document.frequencyIndex, 0);
     EXPECT_EQ(wb.settings.receiverPort, ReceiverPortCount - 1);
-    EXPECT_EQ(wb.display.parameter, 8);
+    EXPECT_EQ(indexOf(wb.display.parameter), 8);
     EXPECT_EQ(wb.document.electrodeCount, 256);
     EXPECT_EQ(wb.document.nonCableSourcesPerSide, 0);
     EXPECT_EQ(wb.settings.arrayType, 5);
@@ -134,7 +134,7 @@ TEST(Settings, DamagedValuesKeepTheValueInForce)
     EXPECT_EQ(wb.settings.rhoMin, "0.1");
     EXPECT_EQ(wb.document.spacing, "5");
     // Blanks around a good value are no damage.
-    EXPECT_EQ(wb.display.parameter, 4);
+    EXPECT_EQ(indexOf(wb.display.parameter), 4);
     EXPECT_EQ(wb.settings.weightMin, "0,6");
     EXPECT_DOUBLE_EQ(settingNumber(wb.settings.weightMin), 0.6);
 }

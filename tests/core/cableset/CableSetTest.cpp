@@ -26,8 +26,8 @@ Workbench created(int n, const char* s, int k, int switching, int survey = 0)
     wb.document.electrodeCount = n;
     wb.document.spacing = std::string(s);
     wb.document.nonCableSourcesPerSide = k;
-    wb.document.switchingType = switching;
-    wb.document.surveyType = survey;
+    wb.document.switchingType = switchingTypeAt(switching);
+    wb.document.surveyType = surveyTypeAt(survey);
     createCableSet(wb.document);
     wb.followProtocolName();
     return wb;
@@ -87,7 +87,7 @@ TEST(CreateCableSet, NonCableSourcesAndNumberingPerSwitchingType)
 TEST(CreateCableSet, OtherSurveyTypesAskForAProfile)
 {
     Workbench wb;
-    wb.document.surveyType = static_cast<int>(SurveyType::Water3D);
+    wb.document.surveyType = SurveyType::Water3D;
     CableOutcome out = createCableSet(wb.document);
     EXPECT_TRUE(out.changed);
     ASSERT_TRUE(out.message);
@@ -256,7 +256,7 @@ TEST(FillDown, QuestionsAndIncrementsPerColumn)
     ASSERT_TRUE(applyFillDown(wb.document, CableColumn::Ind, 2, "-3"));
     EXPECT_EQ(field(doc, &elecrec::ind), (std::vector<double>{1, 3, 1, -2}));
 
-    wb.document.surveyType = static_cast<int>(SurveyType::Land3D);
+    wb.document.surveyType = SurveyType::Land3D;
     ASSERT_TRUE(applyFillDown(wb.document, CableColumn::Y, 1, "1"));
     EXPECT_EQ(field(doc, &elecrec::y), (std::vector<double>{0, 1, 2, 3}));
 }
@@ -268,7 +268,7 @@ TEST(FillDown, RenumberAndElevationMean)
         Document& doc = wb.document;
         setField(doc, &elecrec::ind, {40, 7, 7, 9, 9, 41});
         renumberCableElectrodes(wb.document);
-        const double b = electrodeNumberBase(switching);
+        const double b = electrodeNumberBase(switchingTypeAt(switching));
         EXPECT_EQ(field(doc, &elecrec::ind), (std::vector<double>{40, b, b + 1, b + 2, b + 3, 41})) << switching;
         EXPECT_EQ(doc.electrodeCount, 6) << "the electrode count shows the whole cable";
     }
@@ -367,13 +367,13 @@ TEST(CableChart, PointsColoursShapesAndAxes)
     EXPECT_EQ(drawCableChart(doc, 1, false).points[1].colour, CablePointColour::Blue);
 
     // Cross-borehole: (x, z), depth downwards; maps: (x, y).
-    doc.surveyType = static_cast<int>(SurveyType::CrossBorehole2D);
+    doc.surveyType = SurveyType::CrossBorehole2D;
     doc.cableSet[2].z = 7;
     chart = drawCableChart(doc, -1, true);
     EXPECT_TRUE(chart.yInverted);
     EXPECT_EQ(chart.points[2].x, 10);
     EXPECT_EQ(chart.points[2].y, 7);
-    doc.surveyType = static_cast<int>(SurveyType::Water3D);
+    doc.surveyType = SurveyType::Water3D;
     doc.cableSet[2].y = -4;
     chart = drawCableChart(doc, -1, true);
     EXPECT_EQ(chart.points[2].y, -4);

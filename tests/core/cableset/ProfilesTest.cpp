@@ -134,7 +134,7 @@ TEST(LandReliefCheck, SlopeCableBecomesAlongCablePositions)
     };
     for (const Case& c : cases) {
         Document doc = reliefDocument(c.xElev);
-        doc.surveyType = c.survey;
+        doc.surveyType = surveyTypeAt(c.survey);
         EXPECT_EQ(landReliefCheck(doc), c.changed) << c.what;
         const std::vector<double> got = xs(doc);
         ASSERT_EQ(got.size(), c.x.size()) << c.what;

@@ -34,7 +34,7 @@ TEST(PanelRedraw, PseudoSectionDecisionsFollowParameterViewAndDirtyFlag)
 {
     Document doc = panelDocument();
     DisplayState display;
-    display.parameter = 1;
+    display.parameter = parameterAt(1);
 
     auto first = preparePseudoSection(doc, display, FamilyFilter{}, Language::English);
     ASSERT_TRUE(first.draw);
@@ -56,7 +56,7 @@ TEST(PanelRedraw, PseudoSectionDecisionsFollowParameterViewAndDirtyFlag)
     EXPECT_FALSE(again.setLogScale);
 
     // Resistivity to QF: log flag set, to linear.
-    display.parameter = 3;
+    display.parameter = parameterAt(3);
     auto qf = preparePseudoSection(doc, display, FamilyFilter{}, Language::Russian);
     EXPECT_TRUE(qf.setLogScale);
     EXPECT_FALSE(qf.logScale);
@@ -84,7 +84,7 @@ TEST(PanelRedraw, LogScaleByParameter)
     for (int p = 0; p < ParameterCount; ++p) {
         Document doc = panelDocument();
         DisplayState display;
-        display.parameter = p;
+        display.parameter = parameterAt(p);
         auto plan = preparePseudoSection(doc, display, FamilyFilter{}, Language::English);
         EXPECT_EQ(plan.logScale, logs[p]) << p;
         EXPECT_EQ(plan.title, message(static_cast<MsgId>(static_cast<int>(MsgId::TitlePseudoFirst) + p),

@@ -61,7 +61,7 @@ TEST(ColumnTextExport, HeaderByTypeAndContent)
     };
     for (const Case& c : cases) {
         Document doc = smallLine();
-        doc.surveyType = static_cast<int>(c.type);
+        doc.surveyType = surveyTypeAt(static_cast<int>(c.type));
         if (c.observed)
             doc.measurements[1][col::ObservedUI] = 2.0; // the second row only: "any row" counts
         if (c.sres)
@@ -102,7 +102,7 @@ TEST(ColumnTextExport, DataLineFields)
         << "a row without chargeability writes the no-value number";
 
     // 3-D: the y fields follow the x fields.
-    doc.surveyType = static_cast<int>(SurveyType::Land3D);
+    doc.surveyType = SurveyType::Land3D;
     doc.cableSet[1].y = 7;
     std::vector<std::string> words = SplitWords(linesOf(columnTextExport(doc, {}))[1]);
     ASSERT_EQ(words.size(), 15u);
@@ -169,7 +169,7 @@ TEST(ColumnTextExport, RoundTripThroughTheReader)
 {
     for (SurveyType type : {SurveyType::Land2D, SurveyType::Land3D, SurveyType::CrossBorehole2D}) {
         Document doc = lineDocument(8, 2.5);
-        doc.surveyType = static_cast<int>(type);
+        doc.surveyType = surveyTypeAt(static_cast<int>(type));
         for (size_t i = 0; i < doc.cableSet.size(); ++i) {
             doc.cableSet[i].elev = 10 + 0.5 * static_cast<double>(i % 3);
             if (type == SurveyType::Land3D)
@@ -227,16 +227,16 @@ TEST(ColumnTextExport, PrepareAndAppend)
     fs::remove_all(dir);
     fs::create_directories(dir);
 
-    ColumnTextExportPlan plan = prepareColumnTextExport((dir / "line.txt").string(), static_cast<int>(SurveyType::Land3D));
+    ColumnTextExportPlan plan = prepareColumnTextExport((dir / "line.txt").string(), SurveyType::Land3D);
     EXPECT_EQ(plan.path, (dir / "line.t3d").string());
     EXPECT_FALSE(plan.askOverwrite);
     std::ofstream((dir / "line.t3d").string()) << "x";
     std::ofstream((dir / "OUT.T2D").string()) << "x";
-    EXPECT_TRUE(prepareColumnTextExport((dir / "line").string(), 1).askOverwrite);
-    EXPECT_FALSE(prepareColumnTextExport((dir / "OUT.T2D").string(), 0).askOverwrite) << "the scratch file is rewritten";
+    EXPECT_TRUE(prepareColumnTextExport((dir / "line").string(), SurveyType::Land3D).askOverwrite);
+    EXPECT_FALSE(prepareColumnTextExport((dir / "OUT.T2D").string(), SurveyType::Land2D).askOverwrite) << "the scratch file is rewritten";
     // The scratch name under a 3-D survey becomes out.t3d, which is asked about.
     std::ofstream((dir / "out.t3d").string()) << "x";
-    plan = prepareColumnTextExport((dir / "out.t2d").string(), 1);
+    plan = prepareColumnTextExport((dir / "out.t2d").string(), SurveyType::Land3D);
     EXPECT_EQ(plan.path, (dir / "out.t3d").string());
     EXPECT_TRUE(plan.askOverwrite);
 

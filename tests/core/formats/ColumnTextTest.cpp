@@ -27,7 +27,7 @@ TEST(ColumnHeader, NamesAndCase)
 TEST(ColumnText, LineWithPoleRowTopographyAndModel)
 {
     ColumnTextContext ctx;
-    ctx.switchingType = 0;
+    ctx.switchingType = SwitchingType::VyrMN;
     Document doc = LoadColumnTextFile(TESK_TESTDATA_DIR "/column/wenner_water.t2d", ctx);
     ASSERT_EQ(doc.cableSet.size(), 5u) << "one electrode per position, however it is used";
     EXPECT_EQ(doc.cableSet[0].x, 0);
@@ -37,7 +37,7 @@ TEST(ColumnText, LineWithPoleRowTopographyAndModel)
     EXPECT_EQ(doc.measurements[2][col::B], 2);
     EXPECT_NEAR(doc.measurements[1][col::ObservedUI], 2.6, 1e-12);
     EXPECT_EQ(doc.measurements[0][col::Selected], 0);
-    EXPECT_EQ(doc.surveyType, 3) << "topo w: water survey";
+    EXPECT_EQ(indexOf(doc.surveyType), 3) << "topo w: water survey";
     EXPECT_EQ(doc.topoHeader, "topo w");
     EXPECT_EQ(doc.spacing, "5");
     EXPECT_EQ(doc.cableSet[2].elev, 95);
@@ -58,7 +58,7 @@ TEST(ColumnText, RemoteSourcesGetInterpolatedNumbers)
         text << "300 * " << i * 2 << " " << (i + 1) * 2 << " 1\n";
     }
     ColumnTextContext ctx;
-    ctx.switchingType = 0;
+    ctx.switchingType = SwitchingType::VyrMN;
     Document doc = parseColumnText(text.str(), ctx);
     EXPECT_EQ(doc.electrodeCount, 48);
     EXPECT_EQ(doc.nonCableSourcesPerSide, 1);

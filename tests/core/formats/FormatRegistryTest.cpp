@@ -94,10 +94,10 @@ TEST(FormatRegistry, ReadersGiveDocumentsOrFormatErrors)
 TEST(FormatRegistry, ColumnExtensionNamesTheSurveyType)
 {
     ReadContext context;
-    context.live.surveyType = 0;
+    context.live.surveyType = SurveyType::Land2D;
     for (auto [path, survey] : {std::pair{"x.t3d", 1}, std::pair{"x.cht", 2}, std::pair{"x.t2d", 0}}) {
         context.path = path;
-        EXPECT_EQ(readWith(*findFormat("column"), kColumn, context).document.surveyType, survey) << path;
+        EXPECT_EQ(indexOf(readWith(*findFormat("column"), kColumn, context).document.surveyType), survey) << path;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(FormatRegistry, SavesThroughTheWritersWithTheirExtensions)
     Document doc = test::lineDocument(6, 2.0);
     doc.measurements.push_back(test::row(0, 1, 2, 3));
     doc.measurements[0][col::ObservedUI] = 0.123456789;
-    doc.surveyType = 1;
+    doc.surveyType = SurveyType::Land3D;
 
     EXPECT_EQ(saveDocument(*findFormat("project"), doc, (dir / "a.txt").string()), (dir / "a.qpx").string());
     EXPECT_EQ(saveDocument(*findFormat("column"), doc, (dir / "a.t2d").string()), (dir / "a.t3d").string());

@@ -26,8 +26,8 @@ Document sample()
     doc.cableSet[3].elev = -1.25;
     doc.topoHeader = "relief a&b @1";
     doc.topoSubHeader = "n";
-    doc.switchingType = 3;
-    doc.surveyType = 1;
+    doc.switchingType = SwitchingType::Universal;
+    doc.surveyType = SurveyType::Land3D;
     doc.frequencyIndex = 4;
     MeasurementRow r = test::row(3, -1, 1, 2);
     r[col::K] = 12.566;
@@ -59,9 +59,9 @@ TEST(ProjectFile, RoundTrip)
     doc.ipWindows = {{20, 30}, {40, 80}};
     Document back = parseProject(projectText(doc));
     EXPECT_EQ(back.ipWindows, doc.ipWindows);
-    EXPECT_EQ(back.switchingType, 3);
+    EXPECT_EQ(indexOf(back.switchingType), 3);
     EXPECT_EQ(back.frequencyIndex, 4);
-    EXPECT_EQ(back.surveyType, 1);
+    EXPECT_EQ(indexOf(back.surveyType), 1);
     EXPECT_EQ(back.topoHeader, doc.topoHeader);
     EXPECT_EQ(back.topoSubHeader, "n");
     ASSERT_EQ(back.cableSet.size(), 4u);

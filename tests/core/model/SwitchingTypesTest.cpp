@@ -30,10 +30,10 @@ TEST_P(SwitchingTypeTable, TablesCaptionAndVisibility)
     Document doc;
     doc.defaultCurrentIndex = 5;
     doc.nonCableSourcesPerSide = 3;
-    SwitchingTypeView v = applySwitchingType(doc, c.type, Edition::Standard);
+    SwitchingTypeView v = applySwitchingType(doc, switchingTypeAt(c.type), Edition::Standard);
 
-    EXPECT_EQ(v.type, c.type);
-    EXPECT_EQ(doc.switchingType, c.type);
+    EXPECT_EQ(indexOf(v.type), c.type);
+    EXPECT_EQ(indexOf(doc.switchingType), c.type);
     EXPECT_EQ(doc.currentsTable.size(), c.currents);
     EXPECT_EQ(doc.frequencyTable.size(), c.frequencies);
     EXPECT_EQ(doc.defaultFrequencyIndex, c.defaultFrequency);
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SwitchingTypes, KelTablesInTheirOrder)
 {
     Document doc;
-    SwitchingTypeView v = applySwitchingType(doc, 2, Edition::Standard);
+    SwitchingTypeView v = applySwitchingType(doc, SwitchingType::Kelx64, Edition::Standard);
     EXPECT_DOUBLE_EQ(doc.currentsTable[5], 0.0316);
     EXPECT_DOUBLE_EQ(doc.currentsTable[15], 0.0141);
     EXPECT_DOUBLE_EQ(doc.currentsTable[16], 0.002);
@@ -81,21 +81,21 @@ TEST(SwitchingTypes, KelTablesInTheirOrder)
 TEST(SwitchingTypes, UniversalKeepsTheCurrentTableInForce)
 {
     Document doc;
-    applySwitchingType(doc, 0, Edition::Standard);
+    applySwitchingType(doc, SwitchingType::VyrMN, Edition::Standard);
     doc.defaultCurrentIndex = 9;
-    applySwitchingType(doc, 3, Edition::Standard);
+    applySwitchingType(doc, SwitchingType::Universal, Edition::Standard);
     EXPECT_EQ(doc.currentsTable.size(), 10u);
     EXPECT_EQ(doc.defaultCurrentIndex, 9);
 
-    applySwitchingType(doc, 2, Edition::Standard);
+    applySwitchingType(doc, SwitchingType::Kelx64, Edition::Standard);
     doc.defaultCurrentIndex = 16;
-    applySwitchingType(doc, 3, Edition::Standard);
+    applySwitchingType(doc, SwitchingType::Universal, Edition::Standard);
     EXPECT_EQ(doc.currentsTable.size(), 17u);
     EXPECT_EQ(doc.defaultCurrentIndex, 16);
 
     // A fresh document (a project read before any type was applied) still gets a table.
     Document fresh;
-    SwitchingTypeView v = applySwitchingType(fresh, 3, Edition::Standard);
+    SwitchingTypeView v = applySwitchingType(fresh, SwitchingType::Universal, Edition::Standard);
     EXPECT_EQ(fresh.currentsTable.size(), 17u);
     EXPECT_EQ(v.currentItems.size(), 17u);
 }
@@ -103,17 +103,17 @@ TEST(SwitchingTypes, UniversalKeepsTheCurrentTableInForce)
 TEST(SwitchingTypes, OutOfRangeTypeIsClamped)
 {
     Document doc;
-    EXPECT_EQ(applySwitchingType(doc, 9, Edition::Standard).type, 3);
-    EXPECT_EQ(applySwitchingType(doc, -2, Edition::Standard).type, 0);
+    EXPECT_EQ(indexOf(applySwitchingType(doc, switchingTypeAt(9), Edition::Standard).type), 3);
+    EXPECT_EQ(indexOf(applySwitchingType(doc, switchingTypeAt(-2), Edition::Standard).type), 0);
 }
 
 TEST(SwitchingTypes, PlwEdition)
 {
     Document doc;
-    SwitchingTypeView v = applySwitchingType(doc, 3, Edition::Plw);
+    SwitchingTypeView v = applySwitchingType(doc, SwitchingType::Universal, Edition::Plw);
     EXPECT_EQ(v.caption, "PLW-TESK");
     EXPECT_TRUE(v.plwPageVisible);
-    EXPECT_FALSE(applySwitchingType(doc, 2, Edition::Plw).plwPageVisible);
+    EXPECT_FALSE(applySwitchingType(doc, SwitchingType::Kelx64, Edition::Plw).plwPageVisible);
     EXPECT_EQ(switchingTypeItems(Edition::Plw)[3], "PLW-NIX");
     EXPECT_EQ(switchingTypeItems(Edition::Standard)[3], "Universal");
     EXPECT_EQ(switchingTypeItems(Edition::Standard)[0], "Switching MN  VYR");
@@ -148,7 +148,7 @@ TEST(SwitchingTypes, ViewOfALoadedDocumentKeepsItsIndices)
 {
     for (int type = 0; type < SwitchingTypeCount; ++type) {
         Document doc;
-        SwitchingTypeView applied = applySwitchingType(doc, type, Edition::Plw);
+        SwitchingTypeView applied = applySwitchingType(doc, switchingTypeAt(type), Edition::Plw);
         // The view rebuilt from the document alone is the one the change gave.
         SwitchingTypeView rebuilt = switchingTypeView(doc, Edition::Plw);
         EXPECT_EQ(rebuilt.caption, applied.caption) << type;
@@ -162,7 +162,7 @@ TEST(SwitchingTypes, ViewOfALoadedDocumentKeepsItsIndices)
         EXPECT_EQ(rebuilt.currentIndex, applied.currentIndex) << type;
     }
     Document loaded;
-    applySwitchingType(loaded, 0, Edition::Standard);
+    applySwitchingType(loaded, SwitchingType::VyrMN, Edition::Standard);
     loaded.defaultCurrentIndex = 7;
     loaded.frequencyIndex = 5;
     SwitchingTypeView v = switchingTypeView(loaded, Edition::Standard);
@@ -174,17 +174,17 @@ TEST(SwitchingTypes, ViewOfALoadedDocumentKeepsItsIndices)
 TEST(SwitchingTraits, OneRowPerTypeAgreesWithTheTables)
 {
     for (int type = 0; type < SwitchingTypeCount; ++type) {
-        const SwitchingTraits& t = switchingTraits(type);
+        const SwitchingTraits& t = switchingTraits(switchingTypeAt(type));
         EXPECT_EQ(static_cast<int>(t.type), type);
         EXPECT_EQ(t.receiver, type <= 1) << type;
         EXPECT_EQ(t.electrodeNumberBase, type <= 1 ? 0 : 1) << type;
         Document doc;
         doc.nonCableSourcesPerSide = 3;
-        const SwitchingTypeView v = applySwitchingType(doc, type, Edition::Standard);
+        const SwitchingTypeView v = applySwitchingType(doc, switchingTypeAt(type), Edition::Standard);
         EXPECT_EQ(v.caption, t.windowCaption) << type;
         EXPECT_EQ(v.nonCableSourcesReset, !t.keepsNonCableSources) << type;
         EXPECT_EQ(doc.nonCableSourcesPerSide, t.keepsNonCableSources ? 3 : 0) << type;
         EXPECT_EQ(doc.defaultFrequencyIndex, t.defaultFrequencyIndex) << type;
     }
-    EXPECT_EQ(&switchingTraits(9), &switchingTraits(3)) << "out of range clamps";
+    EXPECT_EQ(&switchingTraits(switchingTypeAt(9)), &switchingTraits(SwitchingType::Universal)) << "out of range clamps";
 }

@@ -27,7 +27,7 @@ Document gridDocument(int switching)
     ext.onProfile = 1;
     doc.cableSet.push_back(ext);
     doc.profiles[0].electrodes.push_back(20);
-    doc.switchingType = switching;
+    doc.switchingType = switchingTypeAt(switching);
     doc.measurements = {row(0, 1, 4, 11)}; // M number 5, N number 12
     return doc;
 }

@@ -114,12 +114,12 @@ TEST_F(FileActionsTest, OpenSaveOpenOfARealFileGivesTheSameDocument)
     MainWindow w({Edition::Standard, path("tesk.in")});
     ScriptedDialogs dialogs;
     dialogs.attach(w);
-    w.workbench().display.parameter = 0;
+    w.workbench().display.parameter = parameterAt(0);
     ASSERT_TRUE(w.openPath(QString::fromStdString(real), 4));
     const Document first = w.workbench().document;
     ASSERT_GT(first.measurements.size(), 100u);
     EXPECT_EQ(w.windowTitle(), "KEL-TESK - DCMatLab_pole-dipole.dat");
-    EXPECT_EQ(w.workbench().display.parameter, 1) << "measured data show resistivity, not synthetic U/I";
+    EXPECT_EQ(indexOf(w.workbench().display.parameter), 1) << "measured data show resistivity, not synthetic U/I";
     EXPECT_EQ(w.findChild<QComboBox*>("ComboBox9")->currentIndex(), 1);
     EXPECT_FALSE(w.hasUnsavedChanges());
 
@@ -198,7 +198,7 @@ TEST_F(FileActionsTest, ShortenedCableRemovesTheRowsOrNothing)
     dialogs.attach(w);
     Document& doc = w.workbench().document;
     doc.electrodeCount = 48;
-    doc.switchingType = 2;
+    doc.switchingType = SwitchingType::Kelx64;
     createCableSet(doc);
     doc.measurements = {test::row(0, 1, 2, 3), test::row(20, 21, 22, 23), test::row(40, 41, 42, 47)};
     doc.electrodeCount = 24;

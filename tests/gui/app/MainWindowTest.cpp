@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, SwitchingWithPlannedProtocolAppliesAtOnce)
     child<QComboBox>(w, "ComboBox21")->setCurrentIndex(0);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(w.workbench().document.switchingType, 0);
+    EXPECT_EQ(indexOf(w.workbench().document.switchingType), 0);
     EXPECT_EQ(w.windowTitle(), "Orbivane-TESK");
     EXPECT_EQ(child<QComboBox>(w, "ComboBox4")->count(), 10);
     EXPECT_EQ(child<QComboBox>(w, "ComboBox5")->count(), 6);
@@ -157,14 +157,14 @@ TEST_F(MainWindowTest, SwitchingWithMeasuredDataAsksFirst)
     EXPECT_EQ(dialogs.messages, QStringList({"Закройте текущий проект!"}));
     EXPECT_EQ(dialogs.questions, QStringList({"Changing of this parameter can destroy protocol, continue?"}));
     EXPECT_EQ(type->currentIndex(), 2);
-    EXPECT_EQ(w.workbench().document.switchingType, 2);
+    EXPECT_EQ(indexOf(w.workbench().document.switchingType), 2);
     EXPECT_EQ(w.workbench().document.currentsTable.size(), 17u);
     EXPECT_EQ(w.windowTitle(), "KELx64");
 
     dialogs.answer = true;
     type->setCurrentIndex(1);
     EXPECT_EQ(dialogs.questions.size(), 2);
-    EXPECT_EQ(w.workbench().document.switchingType, 1);
+    EXPECT_EQ(indexOf(w.workbench().document.switchingType), 1);
     EXPECT_EQ(w.windowTitle(), "Orbivane-TESK");
 }
 
@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, SettingsWrittenAtCloseAreReadAtNextStart)
     EXPECT_EQ(next.workbench().document.frequencyIndex, 9);
     EXPECT_EQ(child<QComboBox>(next, "ComboBox20")->currentText(), "COM5");
     EXPECT_EQ(child<QComboBox>(next, "ComboBox9")->currentIndex(), 2);
-    EXPECT_EQ(next.workbench().display.parameter, 2);
+    EXPECT_EQ(indexOf(next.workbench().display.parameter), 2);
     EXPECT_EQ(child<QLineEdit>(next, "Edit2")->text(), "750");
     EXPECT_EQ(child<QLineEdit>(next, "Edit10")->text(), "2500");
     EXPECT_EQ(child<QLineEdit>(next, "Edit7")->text(), "0,7");
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, LoadedDocumentShowsItsOwnSwitchingType)
 {
     MainWindow w;
     Document loaded;
-    applySwitchingType(loaded, 1, Edition::Standard);
+    applySwitchingType(loaded, SwitchingType::VyrABMN, Edition::Standard);
     loaded.defaultCurrentIndex = 7;
     loaded.frequencyIndex = 4;
     w.workbench().replaceDocument(std::move(loaded));

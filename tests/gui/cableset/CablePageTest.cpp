@@ -215,7 +215,7 @@ TEST(CablePage, ProfileMessagesAndThe3DSurvey)
     // Land 3D: the "Y" column shows and no electrode is on the new profile.
     f.messages.clear();
     f.wb.language = Language::English;
-    f.wb.document.surveyType = static_cast<int>(SurveyType::Land3D);
+    f.wb.document.surveyType = SurveyType::Land3D;
     f.page.refresh();
     f.page.createAutomatic();
     auto* grid = f.find<QTableWidget>("AdvStringGrid3");

@@ -101,7 +101,7 @@ TEST(DisplayPanel, PseudoSectionViewWithParameterSwitching)
     ASSERT_NE(qf, nullptr);
     EXPECT_EQ(qf->text(), "QF");
     qf->trigger();
-    EXPECT_EQ(wb.display.parameter, 3);
+    EXPECT_EQ(indexOf(wb.display.parameter), 3);
     EXPECT_EQ(view->chart()->title(), "QF pseudosection");
     EXPECT_FALSE(view->engine().settings().logScale) << "QF is linear";
     EXPECT_TRUE(qf->isChecked());
