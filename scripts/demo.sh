@@ -9,6 +9,7 @@ TESK="$BUILD/src/cli/tesk"
 REAL=../shared/realdata
 mkdir -p demo
 "$TESK" --version > demo/version.txt
+"$TESK" formats > demo/formats.txt
 "$TESK" plan --electrodes 48 --spacing 5 --ext 1 --switching 2 -o demo/plan.qpx
 "$TESK" plan --electrodes 48 --spacing 5 --dump-json > demo/plan.json
 "$TESK" arrays --electrodes 48 --spacing 5 --type 2 --json > demo/arrays-dipole-dipole.json
@@ -16,6 +17,8 @@ mkdir -p demo
 if [ -d "$REAL/res2dinv" ]; then
   "$TESK" convert "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" demo/dipole-dipole-field-data.qpx
   "$TESK" info "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" > demo/dipole-dipole-field-data-info.txt
+  "$TESK" convert demo/dipole-dipole-field-data.qpx demo/dipole-dipole-field-data.t2d
+  "$TESK" convert demo/dipole-dipole-field-data.qpx demo/dipole-dipole-field-data.dat
   "$TESK" render "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" --parameter 1 -o demo/dipole-dipole-pseudosection.svg
   "$TESK" render "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" --parameter 1 -o demo/dipole-dipole-pseudosection.png
   "$TESK" render "$REAL/res2dinv/geoelectrics_p2_Wenner_SSW-NNE.dat" --parameter 4 -o demo/wenner-chargeability.png
