@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/ProtocolGridView.h"
 
+#include "core/model/ChangeStep.h"
 #include "core/protocol/ProtocolAssembly.h"
 #include "core/protocol/ProtocolGrid.h"
 
@@ -346,7 +347,7 @@ void ProtocolGridView::showEvent(QShowEvent* event)
 
 void ProtocolGridView::changed()
 {
-    m_wb.display.dirty = true;
+    markChanged(m_wb.document);
     const int row = currentRow();
     if (row != m_lastRow) {
         m_lastRow = row;
