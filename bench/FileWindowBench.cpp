@@ -51,7 +51,7 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         quietDialogs(*w);
         w->resize(1200, 800);
         w->show();
-        w->pages()->setCurrentIndex(static_cast<int>(tesk::gui::MainPage::Protocol));
+        w->pages()->setCurrentIndex(static_cast<int>(state.range(0)));
         QCoreApplication::processEvents();
         state.ResumeTiming();
         bool painted = false;
@@ -71,7 +71,8 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Argument: the page in front, 0 "Cable set" (as at start) or 2 "Protocol" (pseudo-section drawn).
+BENCHMARK(BM_OpenToFirstPaint)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_SaveAsProject(benchmark::State& state)
 {

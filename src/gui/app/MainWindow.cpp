@@ -225,8 +225,9 @@ void MainWindow::installPages()
     connect(display, &DisplayPanel::documentChanged, c, [c, display] { c->announce(Change::Values, display); });
     connect(display, &DisplayPanel::displayedParameterChanged, c, &DocumentController::settingsChanged);
     connect(display, &DisplayPanel::currentRowRequested, c, [c, display](int row) { emit c->currentRowChanged(row, display); });
+    // A hidden panel draws when its page comes to the front, not for every change.
     connect(c, &DocumentController::displayChanged, display, [display](QObject* origin) {
-        if (origin != display)
+        if (origin != display && display->isVisible())
             display->redraw();
     });
     connect(c, &DocumentController::currentRowChanged, display, [display](int row, QObject* origin) {
