@@ -9,7 +9,7 @@
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
-#include "core/formats/ProjectFile.h"
+#include "core/formats/FormatRegistry.h"
 #include "core/protocol/ArrayGenerator.h"
 #include "core/protocol/ProtocolAssembly.h"
 
@@ -77,7 +77,7 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
             if (std::optional<int> failed = plannedProtocol(wb, *o))
                 return *failed;
             if (!o->output.empty())
-                std::cerr << "wrote " << saveProject(doc, o->output) << '\n';
+                std::cerr << "wrote " << saveDocument(*findFormat("project"), doc, o->output) << '\n';
             if (o->dumpJson) {
                 std::cout << documentToJson(doc).dump() << '\n';
                 return static_cast<int>(Ok);

@@ -115,20 +115,22 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
         parameter = P::SyntheticUI;
     }
 
-    // The steps every loaded document needs, whatever read it.
-    classifyMeasurements(doc);
-    const int rows = static_cast<int>(doc.measurements.size());
-    for (int r = 0; r < rows; ++r) {
-        // A cancelled load ends here; the caller drops the half-finished document.
-        if (r % 8192 == 0) {
-            if (progress.cancelled())
-                return out;
-            progress.report(0.7 + 0.3 * r / rows, "placing");
+    // The steps every loaded document needs, unless its reader ran them already.
+    if (!result.rowsFinished) {
+        classifyMeasurements(doc);
+        const int rows = static_cast<int>(doc.measurements.size());
+        for (int r = 0; r < rows; ++r) {
+            // A cancelled load ends here; the caller drops the half-finished document.
+            if (r % 8192 == 0) {
+                if (progress.cancelled())
+                    return out;
+                progress.report(0.7 + 0.3 * r / rows, "placing");
+            }
+            PlaceMeasurement(doc, r);
+            MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
+            m[col::Family] = ClassifyArrayFamily(doc, m);
+            GetNewIzmer(doc, r, context.criteria);
         }
-        PlaceMeasurement(doc, r);
-        MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
-        m[col::Family] = ClassifyArrayFamily(doc, m);
-        GetNewIzmer(doc, r, context.criteria);
     }
 
     const std::string name = std::filesystem::path(path).filename().string();

@@ -826,7 +826,7 @@ Format columnTextFormat()
         ColumnTextContext live = context.live;
         live.surveyType = surveyTypeOfExtension(extensionOf(context.path), live.surveyType);
         std::string storage;
-        return ReadResult{parseColumnText(fileTextView(bytes, storage), live), {}};
+        return ReadResult{parseColumnText(fileTextView(bytes, storage), live), {}, true};
     };
     f.targetPath = [](const Document& doc, const std::string& chosen) {
         return prepareColumnTextExport(chosen, doc.surveyType).path;

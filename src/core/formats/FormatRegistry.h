@@ -28,6 +28,10 @@ struct ReadContext {
 struct ReadResult {
     Document document;
     std::vector<std::string> warnings;
+    /// The reader already placed, classified and checked every row against the
+    /// context's error criteria (as column text must before it sorts), so the
+    /// dispatcher need not do it again.
+    bool rowsFinished = false;
 };
 
 /// A question a reader asks before it reads (the prepare half of prepare/apply).

@@ -604,7 +604,7 @@ Format res2dInvFormat()
             std::string type = lines.size() > 2 ? std::string(lines[2]) : std::string();
             throw FormatError(context.path, 3, "unsupported Res2dInv array type \"" + type + "\"");
         }
-        return ReadResult{std::move(*doc), {}};
+        return ReadResult{std::move(*doc), {}, true};
     };
     f.targetPath = [](const Document&, const std::string& chosen) {
         return std::filesystem::path(chosen).replace_extension(".dat").string();

@@ -3,10 +3,14 @@
 #include "core/app/FileDispatch.h"
 
 #include "core/formats/ProjectFile.h"
+#include "core/model/Classification.h"
+#include "core/model/Placement.h"
+#include "core/protocol/ArrayFamily.h"
 #include "../../support/DocumentFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace tesk;
@@ -70,13 +74,20 @@ TEST(FileDispatch, ProjectsKeepTheirSwitchingTypeAndNameTheProtocol)
     Document doc = test::lineDocument(4, 5.0);
     doc.switchingType = SwitchingType::Universal;
     doc.measurements.push_back(test::row(0, 1, 2, 3));
+    doc.measurements[0][col::ObservedUI] = 1.0;
     DispatchContext context;
     context.edition = Edition::Plw;
+    context.criteria.rhoMax = 1.0;
     const OpenedFile opened = dispatchFile("p.qpx", projectText(doc), context);
     EXPECT_TRUE(opened.project);
     EXPECT_EQ(indexOf(opened.document.switchingType), 3);
     EXPECT_EQ(opened.caption, "PLW-TESK - p.qpx");
     EXPECT_EQ(opened.protocolName, "4_0_4.txt");
+    // The project reader leaves the common steps to the dispatcher.
+    const MeasurementRow& r = opened.document.measurements.at(0);
+    EXPECT_EQ(r[col::Family], 3);
+    EXPECT_EQ(r[col::Rejected], 1);
+    EXPECT_TRUE(hasValue(r[col::AppRes]));
 }
 
 TEST(FileDispatch, OpenDialogFiltersPerSwitchingType)
@@ -120,6 +131,36 @@ TEST(FileDispatch, FailuresNameTheFile)
 {
     EXPECT_THROW(dispatchFile("/nonexistent/x.qpx", DispatchContext{}), IoError);
     EXPECT_THROW(dispatchFile("x.qpx", "2 7 0\r\nnot a count\r\n", DispatchContext{}), FormatError);
+}
+
+TEST(FileDispatch, ReadersThatFinishTheirRowsLeaveNothingForTheCommonSteps)
+{
+    std::vector<std::string> files{TESK_TESTDATA_DIR "/column/wenner_water.t2d"};
+    const std::filesystem::path real = std::filesystem::path(TESK_REALDATA_DIR) / "res2dinv";
+    if (std::filesystem::exists(real))
+        for (const auto& e : std::filesystem::directory_iterator(real))
+            files.push_back(e.path().string());
+    DispatchContext context;
+    context.criteria.rhoMax = 50.0; // some rows rejected, some not
+    for (const std::string& file : files) {
+        const Document loaded = dispatchFile(file, context).document;
+        Document again = loaded;
+        classifyMeasurements(again);
+        for (int r = 0; r < static_cast<int>(again.measurements.size()); ++r) {
+            PlaceMeasurement(again, r);
+            MeasurementRow& m = again.measurements[static_cast<size_t>(r)];
+            m[col::Family] = ClassifyArrayFamily(again, m);
+            GetNewIzmer(again, r, context.criteria);
+        }
+        ASSERT_EQ(again.measurements.size(), loaded.measurements.size()) << file;
+        for (size_t r = 0; r < loaded.measurements.size(); ++r)
+            for (int c = 0; c < col::Count; ++c) {
+                const double a = loaded.measurements[r][c], b = again.measurements[r][c];
+                ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << file << " row " << r << " column " << c;
+            }
+        EXPECT_EQ(again.levels, loaded.levels) << file;
+        EXPECT_EQ(again.sourcePairs, loaded.sourcePairs) << file;
+    }
 }
 
 } // namespace
