@@ -67,17 +67,27 @@ ColumnMap mapColumnHeader(std::string_view header)
     return m;
 }
 
+namespace {
+
+// The settings a load keeps, copied from a document into a context or back.
+template <class From, class To> void copyKeptSettings(const From& from, To& to)
+{
+    to.switchingType = from.switchingType;
+    to.surveyType = from.surveyType;
+    to.defaultCurrentIndex = from.defaultCurrentIndex;
+    to.spacing = from.spacing;
+    to.ipWindows = from.ipWindows;
+    to.currentsTable = from.currentsTable;
+    to.frequencyTable = from.frequencyTable;
+    to.defaultFrequencyIndex = from.defaultFrequencyIndex;
+}
+
+} // namespace
+
 ColumnTextContext ColumnTextContext::of(const Document& doc)
 {
     ColumnTextContext c;
-    c.switchingType = doc.switchingType;
-    c.surveyType = doc.surveyType;
-    c.defaultCurrentIndex = doc.defaultCurrentIndex;
-    c.spacing = doc.spacing;
-    c.ipWindows = doc.ipWindows;
-    c.currentsTable = doc.currentsTable;
-    c.frequencyTable = doc.frequencyTable;
-    c.defaultFrequencyIndex = doc.defaultFrequencyIndex;
+    copyKeptSettings(doc, c);
     return c;
 }
 
@@ -531,14 +541,7 @@ namespace {
 Document settingsOnly(const ColumnTextContext& context)
 {
     Document doc;
-    doc.switchingType = context.switchingType;
-    doc.surveyType = context.surveyType;
-    doc.defaultCurrentIndex = context.defaultCurrentIndex;
-    doc.spacing = context.spacing;
-    doc.ipWindows = context.ipWindows;
-    doc.currentsTable = context.currentsTable;
-    doc.frequencyTable = context.frequencyTable;
-    doc.defaultFrequencyIndex = context.defaultFrequencyIndex;
+    copyKeptSettings(context, doc);
     doc.topoHeader.clear();
     doc.topoSubHeader = "n";
     return doc;
