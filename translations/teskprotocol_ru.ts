@@ -133,6 +133,90 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Add to project</source>
+        <translation>Добавить к проекту</translation>
+    </message>
+    <message>
+        <source>Load second data set</source>
+        <translation>Загрузить второй набор данных</translation>
+    </message>
+    <message>
+        <source>Recent files...</source>
+        <translation>Последние файлы...</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Редактировать</translation>
+    </message>
+    <message>
+        <source>UnDo</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Open in TeskRes</source>
+        <translation>Открыть в TeskRes</translation>
+    </message>
+    <message>
+        <source>TeskRes</source>
+        <translation>TeskRes</translation>
+    </message>
+    <message>
+        <source>Open in Tesk software</source>
+        <translation>Открыть в программе Tesk</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Сохранить файл</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Открыть файл</translation>
+    </message>
+    <message>
+        <source>Refresh image</source>
+        <translation>Обновить изображение</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Opening %1</source>
+        <translation>Открытие %1</translation>
+    </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>Сохранение %1</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Add to</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Не сохранять</translation>
+    </message>
+    <message>
+        <source>Project file</source>
+        <translation>Файл проекта</translation>
+    </message>
+    <message>
         <source>File</source>
         <translation>Файл</translation>
     </message>

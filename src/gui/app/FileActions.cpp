@@ -71,7 +71,7 @@ void MainWindow::buildFileActions()
     };
     QAction* open = add(tr("Open"), "N2", [this] { openFile(); });
     open->setShortcut(QKeySequence::Open);
-    QAction* save = add(tr("Save"), "N13", [this] { saveFile(); });
+    add(tr("Save"), "N13", [this] { saveFile(); });
     add(tr("Add to project"), "N55", [this] {
         int f = 1;
         QString path = m_dialogs.openFileName({tr("Project file") + " (*.qpx)"}, f, m_dialogDirectory);
@@ -105,7 +105,6 @@ void MainWindow::buildFileActions()
     button(tr("UnDo"), "abcToolbarButton5", tr("Refresh image"), [this] { undo(); });
     button(tr("Save"), "SpeedButton2", tr("Save file"), [this] { saveFile(); });
     button(tr("Open"), "SpeedButton1", tr("Open file"), [this] { openFile(); });
-    (void)save;
 
     m_recent = readRecentFiles(m_settingsFile);
     rebuildRecentMenu();
@@ -189,11 +188,11 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
         showMessage(QString::fromUtf8(e.what()));
         return false;
     }
-    applyOpened(*opened, path, filterIndex);
+    applyOpened(*opened, path);
     return true;
 }
 
-void MainWindow::applyOpened(OpenedFile& opened, const QString& path, int filterIndex)
+void MainWindow::applyOpened(OpenedFile& opened, const QString& path)
 {
     m_dialogDirectory = QFileInfo(path).absolutePath();
     if (opened.project) {
@@ -227,7 +226,6 @@ void MainWindow::applyOpened(OpenedFile& opened, const QString& path, int filter
     m_workbench.markSaved();
     refreshSettingsPage();
     refreshStatusSummary();
-    (void)filterIndex;
 }
 
 void MainWindow::openFile()

@@ -176,7 +176,7 @@ private:
     void buildShellActions();
     void buildFileActions();
     void rebuildRecentMenu();
-    void applyOpened(OpenedFile& opened, const QString& path, int filterIndex);
+    void applyOpened(OpenedFile& opened, const QString& path);
     bool exportColumnText(const QString& path);
     bool runBusy(const QString& text, const std::function<void(Progress&)>& work);
     QString askStartCoordinate(bool& ok);
