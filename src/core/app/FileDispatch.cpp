@@ -88,7 +88,14 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     read.live.ipWindows.clear(); // a load starts without IP windows
     read.answers = context.answers;
     read.progress = context.progress;
-    const Format& format = chooseReader(path, bytes, context.reader);
+    const Format* chosen = &chooseReader(path, bytes, context.reader);
+    if (context.readerFromFilter && chosen->identify &&
+        !chosen->identify(bytes.substr(0, std::min(bytes.size(), identifyBytes)))) {
+        const Format& byContent = chooseReader(path, bytes, "auto");
+        if (byContent.canRead() && byContent.identify)
+            chosen = &byContent;
+    }
+    const Format& format = *chosen;
     // The column-text extensions name the survey type before any reader runs.
     read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
 

@@ -36,6 +36,9 @@ struct DispatchContext {
     Edition edition = Edition::Standard;
     Parameter parameter = Parameter::UMN; ///< displayed parameter in force
     std::string reader = "auto";       ///< format name, or "auto"
+    /// The reader is only the open dialog's filter: a file whose content that
+    /// reader rejects but another format recognises goes to that format.
+    bool readerFromFilter = false;
     std::map<std::string, std::string> answers; ///< answers to the reader's questions
     Progress* progress = nullptr;
 };

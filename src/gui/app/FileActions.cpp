@@ -176,6 +176,7 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
     context.parameter = m_workbench.display.parameter;
     if (filterIndex >= 1 && filterIndex <= static_cast<int>(filters.size()))
         context.reader = filters[static_cast<size_t>(filterIndex - 1)].reader;
+    context.readerFromFilter = true;
     std::optional<OpenedFile> opened;
     try {
         const bool finished = runBusy(tr("Opening %1").arg(QFileInfo(path).fileName()), [&](Progress& progress) {

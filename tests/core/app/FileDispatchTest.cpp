@@ -127,6 +127,17 @@ TEST(StartFile, OnlyProjectsOpenAtStart)
     EXPECT_FALSE(startFile({}).opens);
 }
 
+TEST(FileDispatch, AFilterThatDoesNotFitTheContentGivesWayToOneThatDoes)
+{
+    DispatchContext context;
+    context.reader = "project";
+    EXPECT_THROW(dispatchFile("line.t2d", kData, context), FormatError) << "a reader named on purpose is used";
+    context.readerFromFilter = true;
+    EXPECT_EQ(dispatchFile("line.t2d", kData, context).format, "column");
+    context.reader = "kelx64"; // no content test: its own message stands
+    EXPECT_THROW(dispatchFile("seq.swi", kData, context), FormatError);
+}
+
 TEST(FileDispatch, FailuresNameTheFile)
 {
     EXPECT_THROW(dispatchFile("/nonexistent/x.qpx", DispatchContext{}), IoError);
