@@ -78,12 +78,10 @@ std::string captionPrefix(SwitchingType switchingType, Edition edition)
 
 OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
 {
-    const Document start = context.current ? Document{} : startDocument();
-    const Document& current = context.current ? *context.current : start;
 
     ReadContext read;
     read.path = path;
-    read.live = ColumnTextContext::of(current);
+    read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
     read.live.criteria = context.criteria;
     read.live.ipWindows.clear(); // a load starts without IP windows
     read.answers = context.answers;

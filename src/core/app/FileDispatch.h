@@ -10,6 +10,7 @@
 #include "core/model/SwitchingTypes.h"
 #include "core/protocol/ErrorCriteria.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,9 @@ std::vector<OpenFilter> saveFilters();
 
 /// What a load needs of the program as it stands.
 struct DispatchContext {
-    const Document* current = nullptr; ///< switching type and tables in force; nullptr: as at start
+    /// Switching type, tables and survey type in force, copied from the open
+    /// document (a load may run on another thread); nullopt: as at start.
+    std::optional<ColumnTextContext> live;
     ErrorCriteria criteria;            ///< the "Errors" bounds, column 22
     Edition edition = Edition::Standard;
     Parameter parameter = Parameter::UMN; ///< displayed parameter in force

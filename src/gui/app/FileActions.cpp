@@ -170,7 +170,7 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
 {
     const std::vector<OpenFilter> filters = openFilters(m_workbench.document.switchingType, m_workbench.language);
     DispatchContext context;
-    context.current = &m_workbench.document;
+    context.live = ColumnTextContext::of(m_workbench.document);
     context.criteria = m_workbench.errorCriteria();
     context.edition = m_edition;
     context.parameter = m_workbench.display.parameter;

@@ -63,7 +63,7 @@ TEST(FileDispatch, CommonStepsRunAfterEveryReader)
 
     Document receiver;
     receiver.switchingType = SwitchingType::VyrMN;
-    context.current = &receiver;
+    context.live = ColumnTextContext::of(receiver);
     const OpenedFile vyr = dispatchFile("/data/line 1.t2d", kData, context);
     EXPECT_EQ(vyr.caption, "Orbivane-TESK - line 1.t2d");
     EXPECT_EQ(vyr.protocolName, "line 1.txt");
