@@ -36,12 +36,6 @@ OpenFilter instrumentFilter()
                   "auto");
 }
 
-bool anyColumn(const Document& doc, int c)
-{
-    return std::any_of(doc.measurements.begin(), doc.measurements.end(),
-                       [c](const MeasurementRow& r) { return hasValue(r[c]); });
-}
-
 } // namespace
 
 std::vector<OpenFilter> openFilters(SwitchingType switchingType, Language lang)
@@ -113,7 +107,7 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     using P = Parameter;
     P parameter = context.parameter;
     if (observed) {
-        const bool chargeability = anyColumn(doc, col::Chargeability);
+        const bool chargeability = anyValue(doc, col::Chargeability);
         if (parameter == P::QF || ((parameter == P::Polarizability || parameter == P::UIPolarizability) && !chargeability))
             parameter = P::AppRes;
     } else {
@@ -145,7 +139,7 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     else if (switchingTraits(doc.switchingType).receiver)
         out.protocolName = std::filesystem::path(name).replace_extension(".txt").string();
     out.observedHeader = observed;
-    out.voltageHeader = observed && anyColumn(doc, col::Voltage);
+    out.voltageHeader = observed && anyValue(doc, col::Voltage);
     if (parameter == P::SyntheticUI && observed)
         parameter = P::AppRes;
     out.parameter = parameter;

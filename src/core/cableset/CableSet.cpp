@@ -127,10 +127,34 @@ std::vector<bool> repeatedElectrodes(const Document& doc)
 
 int electrodeNumberBase(SwitchingType switchingType) { return switchingTraits(switchingType).electrodeNumberBase; }
 
-CableOutcome createCableSet(Document& doc)
+namespace {
+
+// Electrodes "Create automatically" lays out: cable electrodes and non-cable sources on each side.
+int automaticCableSize(const Document& doc)
+{
+    return std::clamp(doc.electrodeCount, 4, 256) + 2 * std::clamp(doc.nonCableSourcesPerSide, 0, 10);
+}
+
+bool beyondCable(const MeasurementRow& r, int electrodes)
+{
+    for (int c : {col::A, col::B, col::M, col::N}) {
+        const int e = r.electrode(c);
+        if (e >= electrodes || e == -2)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CableOutcome createCableSet(Document& doc, bool removeLostRows)
 {
     if (auto m = isDataPresent(doc))
         return {false, m};
+    if (removeLostRows) {
+        const int electrodes = automaticCableSize(doc);
+        std::erase_if(doc.measurements, [electrodes](const MeasurementRow& r) { return beyondCable(r, electrodes); });
+    }
     doc.topoHeader.clear();
     doc.topoSubHeader.assign(1, 'n');
     const double s = ParseNumber(doc.spacing);
@@ -161,39 +185,13 @@ CableOutcome createCableSet(Document& doc)
     return out;
 }
 
-int automaticCableSize(const Document& doc)
+int rowsLostByNewCable(const Document& doc)
 {
-    return std::clamp(doc.electrodeCount, 4, 256) + 2 * std::clamp(doc.nonCableSourcesPerSide, 0, 10);
-}
-
-namespace {
-
-bool beyondCable(const MeasurementRow& r, int electrodes)
-{
-    for (int c : {col::A, col::B, col::M, col::N}) {
-        const int e = r.electrode(c);
-        if (e >= electrodes || e == -2)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-int rowsBeyondCable(const Document& doc, int electrodes)
-{
+    if (isDataPresent(doc))
+        return 0;
+    const int electrodes = automaticCableSize(doc);
     return static_cast<int>(std::count_if(doc.measurements.begin(), doc.measurements.end(),
                                           [electrodes](const MeasurementRow& r) { return beyondCable(r, electrodes); }));
-}
-
-int removeRowsBeyondCable(Document& doc, int electrodes)
-{
-    const auto before = doc.measurements.size();
-    std::erase_if(doc.measurements, [electrodes](const MeasurementRow& r) { return beyondCable(r, electrodes); });
-    const int removed = static_cast<int>(before - doc.measurements.size());
-    if (removed > 0)
-        markChanged(doc);
-    return removed;
 }
 
 void enterSpacing(Document& doc) { doc.savedSpacing = ParseNumber(doc.spacing, true, 500.0, 0.1); }

@@ -47,17 +47,14 @@ struct CableOutcome {
 /// "Create automatically": replaces the cable set by electrodeCount electrodes plus
 /// nonCableSourcesPerSide non-cable sources on each side, spacing parsed from the
 /// spacing text (no range test), runs the geometry processing and "Set profile".
-/// Does nothing while measured data are present (message CloseProject). Rows are kept.
-CableOutcome createCableSet(Document& doc);
+/// Does nothing while measured data are present (message CloseProject). Rows are
+/// kept; with removeLostRows those rowsLostByNewCable counts are removed first.
+CableOutcome createCableSet(Document& doc, bool removeLostRows = false);
 
-/// Number of electrodes "Create automatically" lays out: the cable electrodes
-/// (4 ... 256) and the non-cable sources (0 ... 10) on each side.
-int automaticCableSize(const Document& doc);
-/// Rows that name an electrode at position `electrodes` or beyond, which a
-/// cable set of that many electrodes no longer has.
-int rowsBeyondCable(const Document& doc, int electrodes);
-/// Removes those rows; returns how many went.
-int removeRowsBeyondCable(Document& doc, int electrodes);
+/// Rows that "Create automatically" would leave naming electrodes the new cable
+/// set lacks (0 while measured data are present, as the command refuses then):
+/// the question the window asks before it runs.
+int rowsLostByNewCable(const Document& doc);
 
 /// The spacing field is entered: savedSpacing := spacing text read in 0.1 ... 500.
 void enterSpacing(Document& doc);

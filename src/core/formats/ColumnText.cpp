@@ -599,12 +599,6 @@ const elecrec* electrodeOf(const Document& doc, const MeasurementRow& r, int c)
     return &doc.cableSet[static_cast<size_t>(e)];
 }
 
-bool anyChargeability(const Document& doc)
-{
-    return std::any_of(doc.measurements.begin(), doc.measurements.end(),
-                       [](const MeasurementRow& r) { return hasValue(r[col::Chargeability]); });
-}
-
 const char* electrodeHeader(SurveyType surveyType)
 {
     if (isSurvey3D(surveyType))
@@ -687,7 +681,7 @@ std::string reliefBlock(const Document& doc, const ColumnTextOptions& options)
 ColumnTextParts columnTextParts(const Document& doc, const ColumnTextOptions& options)
 {
     ColumnTextParts parts;
-    const bool ip = anyChargeability(doc);
+    const bool ip = anyValue(doc, col::Chargeability);
     const std::string keyword = columnTextValueKeyword(doc);
     const bool synthetic = !options.append && keyword == " tres ";
     const bool is3D = isSurvey3D(doc.surveyType);

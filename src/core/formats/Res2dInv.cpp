@@ -525,8 +525,7 @@ std::string res2dInvExport(const Document& doc)
 {
     const auto& rows = doc.measurements;
     const auto measured = [](const MeasurementRow& r) { return hasValue(r[col::ObservedUI]); };
-    const bool ip = std::any_of(rows.begin(), rows.end(),
-                                [](const MeasurementRow& r) { return hasValue(r[col::Chargeability]); });
+    const bool ip = anyValue(doc, col::Chargeability);
     auto compact = [](double v) { return CompactNumber(v, 2, true); };
 
     std::string out = "Imported from TeskProtocol\r\n" + doc.spacing + "\r\n11\r\n15\r\n"

@@ -30,11 +30,13 @@ double Document::currentOf(double index) const
     return currentsTable[static_cast<size_t>(std::lround(index))];
 }
 
-bool anyObservedUI(const Document& doc)
+bool anyValue(const Document& doc, int c)
 {
     return std::any_of(doc.measurements.begin(), doc.measurements.end(),
-                       [](const MeasurementRow& r) { return hasValue(r[col::ObservedUI]); });
+                       [c](const MeasurementRow& r) { return hasValue(r[c]); });
 }
+
+bool anyObservedUI(const Document& doc) { return anyValue(doc, col::ObservedUI); }
 
 std::optional<MsgId> isDataPresent(const Document& doc)
 {

@@ -96,6 +96,8 @@ struct Document {
     double currentOf(double index) const;
 };
 
+/// True when any row has a value in column c.
+bool anyValue(const Document& doc, int c);
 /// True when any row has an observed U/I (column 23).
 bool anyObservedUI(const Document& doc);
 /// The same test; when data are present returns the message the caller must

@@ -21,12 +21,6 @@ MeasurementRow& at(Document& doc, int row)
     return doc.measurements[static_cast<std::size_t>(row)];
 }
 
-bool anyVoltage(const Document& doc)
-{
-    return std::any_of(doc.measurements.begin(), doc.measurements.end(),
-                       [](const MeasurementRow& r) { return hasValue(r[col::Voltage]); });
-}
-
 std::string number(double v)
 {
     return CompactNumber(v, 1, true);
@@ -66,14 +60,14 @@ std::string voltageColumnHeader(const Document& doc, Language lang)
     const bool ru = lang == Language::Russian;
     if (!anyObservedUI(doc))
         return "Un mV";
-    if (anyVoltage(doc))
+    if (anyValue(doc, col::Voltage))
         return ru ? "Uн мВ" : "Uo mV";
     return ru ? "U/Iн" : "U/Io";
 }
 
 bool voltageColumnEditable(const Document& doc)
 {
-    return anyObservedUI(doc) && anyVoltage(doc);
+    return anyObservedUI(doc) && anyValue(doc, col::Voltage);
 }
 
 std::vector<std::string> measurementGridHeaders(const Document& doc, Language lang)

@@ -261,16 +261,13 @@ void CablePage::showMessage(std::optional<MsgId> id)
 void CablePage::createAutomatic()
 {
     // Rows that would name electrodes the new cable lacks are removed, or nothing happens.
-    const int size = automaticCableSize(m_wb.document);
-    if (!isDataPresent(m_wb.document)) {
-        if (const int lost = rowsBeyondCable(m_wb.document, size); lost > 0) {
-            const QString question = fromCore(message(MsgId::RowsBeyondCable, m_wb.language)) + QString::number(lost);
-            if (!m_dialogs.confirm || !m_dialogs.confirm(question))
-                return;
-            removeRowsBeyondCable(m_wb.document, size);
-        }
+    const int lost = rowsLostByNewCable(m_wb.document);
+    if (lost > 0) {
+        const QString question = fromCore(message(MsgId::RowsBeyondCable, m_wb.language)) + QString::number(lost);
+        if (!m_dialogs.confirm || !m_dialogs.confirm(question))
+            return;
     }
-    CableOutcome out = createCableSet(m_wb.document);
+    CableOutcome out = createCableSet(m_wb.document, lost > 0);
     m_wb.followProtocolName();
     if (out.changed) {
         refresh();

@@ -399,3 +399,24 @@ TEST(CableChart, RightClickTogglesProfileMark)
     EXPECT_FALSE(toggleOnProfile(wb.document, 4));
     EXPECT_EQ(cableCursorText(12.26, -3), "12.3 -3");
 }
+
+TEST(CreateCableSet, RowsTheShorterCableLacksAreCountedAndRemovedOnRequest)
+{
+    Workbench wb = created(48, "5", 0, 2);
+    Document& doc = wb.document;
+    doc.measurements = {test::row(0, 1, 2, 3), test::row(20, 21, 22, 23), test::row(40, 41, 42, 47)};
+    doc.electrodeCount = 24;
+    EXPECT_EQ(rowsLostByNewCable(doc), 1);
+    doc.nonCableSourcesPerSide = 10; // 44 positions: the last row still lacks 47
+    EXPECT_EQ(rowsLostByNewCable(doc), 1);
+    doc.nonCableSourcesPerSide = 0;
+
+    createCableSet(doc, true);
+    EXPECT_EQ(doc.cableSet.size(), 24u);
+    EXPECT_EQ(doc.measurements.size(), 2u);
+    EXPECT_EQ(rowsLostByNewCable(doc), 0);
+
+    doc.measurements.push_back(test::row(0, 1, 2, 30));
+    doc.measurements.back()[col::ObservedUI] = 1.0;
+    EXPECT_EQ(rowsLostByNewCable(doc), 0) << "with measured data the command refuses, so nothing is lost";
+}
