@@ -81,10 +81,12 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     read.answers = context.answers;
     read.progress = context.progress;
     const Format* chosen = &chooseReader(path, bytes, context.reader);
-    if (context.readerFromFilter && chosen->identify &&
-        !chosen->identify(bytes.substr(0, std::min(bytes.size(), identifyBytes)))) {
+    const std::string_view head = bytes.substr(0, std::min(bytes.size(), identifyBytes));
+    if (context.readerFromFilter && chosen->identify && !chosen->identify(head)) {
+        // Only a format that recognises the content takes over; otherwise the
+        // filter's reader says what is wrong with the file.
         const Format& byContent = chooseReader(path, bytes, "auto");
-        if (byContent.canRead() && byContent.identify)
+        if (byContent.canRead() && byContent.identify && byContent.identify(head))
             chosen = &byContent;
     }
     const Format& format = *chosen;

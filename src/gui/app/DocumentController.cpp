@@ -17,10 +17,12 @@ void DocumentController::replaceDocument(Document loaded)
 
 void DocumentController::adopt(Document changed, Change what)
 {
-    // The revision keeps counting from the open document's, so views see a change.
+    // The revision keeps counting from the open document's, so views see a change;
+    // the core command that made the copy already derived what follows from it.
     changed.revision = m_wb.document.revision;
     m_wb.document = std::move(changed);
-    finish(what);
+    markChanged(m_wb.document);
+    announce(what);
 }
 
 void DocumentController::finish(Change what, QObject* origin)

@@ -34,7 +34,8 @@ public:
     }
 
     /// Takes a changed copy of the open document (a command that must not touch
-    /// the document until it succeeded), then the change step for `what`.
+    /// the document until it succeeded and has run its own change steps) and
+    /// tells the views what changed.
     void adopt(Document changed, Change what);
     /// Puts a loaded document in place of the open one (undo ring cleared).
     void replaceDocument(Document loaded);

@@ -223,7 +223,6 @@ void MainWindow::applyOpened(OpenedFile& opened, const QString& path)
     }
     for (const std::string& w : opened.warnings)
         statusBar()->showMessage(toQt(w), 5000);
-    m_workbench.undoRing.clearUndo();
     m_workbench.markSaved();
     refreshSettingsPage();
     refreshStatusSummary();

@@ -134,6 +134,12 @@ TEST(FileDispatch, AFilterThatDoesNotFitTheContentGivesWayToOneThatDoes)
     EXPECT_THROW(dispatchFile("line.t2d", kData, context), FormatError) << "a reader named on purpose is used";
     context.readerFromFilter = true;
     EXPECT_EQ(dispatchFile("line.t2d", kData, context).format, "column");
+    try {
+        dispatchFile("bad.t2d", "2 7 0 @ n\r\nmany\r\n", context);
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.line(), 2) << "content no format recognises: the filter's reader reports it";
+    }
     context.reader = "kelx64"; // no content test: its own message stands
     EXPECT_THROW(dispatchFile("seq.swi", kData, context), FormatError);
 }
