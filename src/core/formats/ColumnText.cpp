@@ -768,13 +768,7 @@ std::string columnTextFileBytes(const Document& doc, const ColumnTextOptions& op
 
 std::string exportColumnText(const Document& doc, const std::string& path, const ColumnTextOptions& options)
 {
-    const std::string target = prepareColumnTextExport(path, doc.surveyType).path;
-    std::error_code ec;
-    std::string existing;
-    if (options.append && std::filesystem::exists(target, ec))
-        existing = readFileBytes(target);
-    writeFileAtomically(target, columnTextFileBytes(doc, options, existing));
-    return target;
+    return saveDocument(columnTextFormat(), doc, path, {options.startX, options.append});
 }
 
 } // namespace tesk

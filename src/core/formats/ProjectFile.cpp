@@ -125,10 +125,7 @@ std::string projectText(const Document& doc)
 
 std::string saveProject(const Document& doc, const std::string& path)
 {
-    std::filesystem::path target(path);
-    target.replace_extension(".qpx");
-    writeFileAtomically(target.string(), projectText(doc));
-    return target.string();
+    return saveDocument(projectFormat(), doc, path);
 }
 
 namespace {

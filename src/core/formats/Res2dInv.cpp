@@ -559,10 +559,7 @@ std::string res2dInvExport(const Document& doc)
 
 std::string exportRes2dInv(const Document& doc, const std::string& path)
 {
-    std::filesystem::path p(path);
-    p.replace_extension(".dat");
-    writeFileAtomically(p.string(), res2dInvExport(doc));
-    return p.string();
+    return saveDocument(res2dInvFormat(), doc, path);
 }
 
 } // namespace tesk
