@@ -2,9 +2,13 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/FormatRegistry.h"
 
+#include "core/formats/AbemSequence.h"
 #include "core/formats/ColumnText.h"
+#include "core/formats/Kelx64Sequence.h"
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
+#include "core/formats/VolarSequence.h"
+#include "core/formats/VyrSequence.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 
@@ -34,11 +38,13 @@ std::vector<Format> makeFormats()
     f.push_back(columnTextFormat());
     f.push_back(res2dInvFormat());
     f.push_back(pending("vyr-listing", "VYRORBIVANE", {".txt"}));
-    f.push_back(pending("vyr-sequence", "VYRORBIVANE protocol", {".txt"}));
-    f.push_back(pending("kelx64", "KEL 64 protocol", {".swi"}));
+    f.push_back(vyrSequenceFormat());
+    f.push_back(kelx64SequenceFormat());
     f.push_back(pending("mery24", "Mary-24 data", {".txt"}));
     f.push_back(pending("medusa", "Medusa data", {".txt"}));
     f.push_back(pending("instrument-table", "Omega, Syscal, ABEM", {".txt", ".csv", ".2dm", ".tx0"}));
+    f.push_back(abemSequenceFormat());
+    f.push_back(volarSequenceFormat());
     return f;
 }
 
@@ -108,6 +114,12 @@ std::string saveDocument(const Format& format, const Document& doc, const std::s
 {
     if (!format.canWrite())
         throw FormatError(chosen, "writing " + format.longName + " files is not available");
+    if (format.sequence) {
+        SequenceFiles files = saveSequence(format, doc, chosen, options);
+        if (options.warnings)
+            options.warnings->insert(options.warnings->end(), files.warnings.begin(), files.warnings.end());
+        return files.paths.front();
+    }
     const std::string target = format.targetPath ? format.targetPath(doc, chosen) : chosen;
     std::string existing;
     std::error_code ec;
@@ -115,6 +127,38 @@ std::string saveDocument(const Format& format, const Document& doc, const std::s
         existing = readFileBytes(target);
     writeFileAtomically(target, format.write(doc, options, existing));
     return target;
+}
+
+std::string secondPositionPath(const std::string& path)
+{
+    std::filesystem::path p(path);
+    const std::string extension = p.extension().string();
+    p.replace_extension();
+    p += "_2_n" + extension;
+    return p.string();
+}
+
+SequenceFiles saveSequence(const Format& format, const Document& doc, const std::string& chosen,
+                           const WriteOptions& options)
+{
+    if (!format.sequence || !format.canWrite())
+        throw FormatError(chosen, format.longName + " is not a sequence format");
+    SequenceFiles files;
+    const std::string first = format.targetPath ? format.targetPath(doc, chosen) : chosen;
+    const int positions = doc.cableShift >= 1 ? 2 : 1;
+    for (int position = 0; position < positions; ++position) {
+        const std::string path = position == 0 ? first : secondPositionPath(first);
+        std::vector<std::string> warnings;
+        WriteOptions o = options;
+        o.secondPosition = position == 1;
+        o.warnings = &warnings;
+        writeFileAtomically(path, format.write(doc, o, {}));
+        files.paths.push_back(path);
+        const std::string name = std::filesystem::path(path).filename().string();
+        for (const std::string& w : warnings)
+            files.warnings.push_back(name + ": " + w);
+    }
+    return files;
 }
 
 } // namespace tesk

@@ -45,6 +45,12 @@ struct ReadQuestion {
 struct WriteOptions {
     double startX = 0.0; ///< column text: added to every electrode x
     bool append = false; ///< column text: add to the existing file (no header)
+    int channels = 8;    ///< ABEM sequence: receiver channels per measure, clamped to 1 ... 20
+    int arrayType = 1;   ///< ABEM sequence: the generator's array type 0 ... 5 (name and code lines)
+    /// Sequences: write the rows of the second cable position instead of every row.
+    bool secondPosition = false;
+    /// Where a writer tells what it passed over (rows it cannot express); may be null.
+    std::vector<std::string>* warnings = nullptr;
 };
 
 /// One file format: how to recognise it, read it and write it.
@@ -64,6 +70,9 @@ struct Format {
     /// Document to bytes; `existing` holds the file's bytes when appending. Empty
     /// for a format that is only read.
     std::function<std::string(const Document&, const WriteOptions&, std::string_view existing)> write;
+
+    /// An instrument sequence: saved as two files when the cable is shifted (saveSequence).
+    bool sequence = false;
 
     bool canRead() const { return static_cast<bool>(read); }
     bool canWrite() const { return static_cast<bool>(write); }
@@ -90,10 +99,29 @@ const Format& chooseReader(const std::string& path, std::string_view bytes, std:
 ReadResult readWith(const Format& format, std::string_view bytes, const ReadContext& context);
 
 /// Writes a document to the format's target path for `chosen`, atomically (a
-/// failed write leaves the previous file). Returns the path written. Throws
-/// IoError, or FormatError when the format cannot be written.
+/// failed write leaves the previous file). Returns the path written; a sequence
+/// format goes through saveSequence (its warnings to options.warnings) and gives
+/// its first file. Throws IoError, or FormatError when the format cannot be written.
 std::string saveDocument(const Format& format, const Document& doc, const std::string& chosen,
                          const WriteOptions& options = {});
+
+/// The files a sequence export wrote and what its writers passed over.
+struct SequenceFiles {
+    std::vector<std::string> paths;    ///< the first cable position, then its "_2_n" file when written
+    std::vector<std::string> warnings; ///< rows left out, one text per file that left any out, naming the file
+};
+
+/// Writes a sequence format: the first-position file at the format's target
+/// path for `chosen` (its own extension) and, when doc.cableShift >= 1, the
+/// second-position file beside it (secondPositionPath), each atomically. An
+/// empty protocol gives files with their header lines only. options.secondPosition
+/// and options.warnings are set per file. Throws IoError (a file already written
+/// stays), or FormatError when the format writes no sequence.
+SequenceFiles saveSequence(const Format& format, const Document& doc, const std::string& chosen,
+                           const WriteOptions& options = {});
+/// The second cable position's file of a sequence file: "_2_n" before the
+/// extension (line.txt gives line_2_n.txt).
+std::string secondPositionPath(const std::string& path);
 
 /// The lower-case extension of a path, with the dot ("" when none).
 std::string extensionOf(const std::string& path);

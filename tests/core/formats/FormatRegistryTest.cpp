@@ -3,11 +3,13 @@
 #include "core/formats/FormatRegistry.h"
 
 #include "../../support/DocumentFixtures.h"
+#include "core/formats/AbemSequence.h"
 #include "core/formats/ProjectFile.h"
 #include "core/numeric/FileIo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -36,7 +38,12 @@ TEST(FormatRegistry, EveryFormatDescribesItselfOnce)
         ASSERT_TRUE(findFormat(readable) && findFormat(readable)->canRead()) << readable;
     EXPECT_EQ(formatForExtension(".t3d", true)->name, "column");
     EXPECT_EQ(formatForExtension(".qpx", true)->name, "project");
-    EXPECT_EQ(formatForExtension(".swi", true), nullptr) << "nothing writes sequences yet";
+    for (auto [extension, name] : {std::pair{".swi", "kelx64"}, std::pair{".txt", "vyr-sequence"},
+                                   std::pair{".xml", "abem-sequence"}, std::pair{".tmg", "volar"}}) {
+        ASSERT_NE(formatForExtension(extension, true), nullptr) << extension;
+        EXPECT_EQ(formatForExtension(extension, true)->name, name);
+        EXPECT_TRUE(formatForExtension(extension, true)->sequence) << name;
+    }
 }
 
 TEST(FormatRegistry, ContentPicksTheReaderWhateverTheExtension)
@@ -123,7 +130,56 @@ TEST(FormatRegistry, SavesThroughTheWritersWithTheirExtensions)
     fs::create_directories(dir / "b.qpx" / "inside");
     EXPECT_THROW(saveDocument(*findFormat("project"), doc, (dir / "b.qpx").string()), IoError);
     EXPECT_TRUE(fs::is_directory(dir / "b.qpx" / "inside"));
-    EXPECT_THROW(saveDocument(*findFormat("kelx64"), doc, (dir / "c.swi").string()), FormatError);
+    EXPECT_THROW(saveDocument(*findFormat("vyr-listing"), doc, (dir / "c.txt").string()), FormatError);
+    fs::remove_all(dir);
+}
+
+TEST(FormatRegistry, SequencesWriteASecondFileForAShiftedCable)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "tesk_format_registry_sequences";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Document doc = test::lineDocument(8);
+    for (int a = 0; a + 3 < 8; ++a)
+        doc.measurements.push_back(test::row(a, a + 1, a + 2, a + 3));
+    doc.measurements.push_back(test::row(0, -1, 2, 3)); // no code for an absent B in KELx64
+    for (MeasurementRow& r : doc.measurements)
+        r[col::Selected] = 1;
+    const std::string chosen = (dir / "line.txt").string();
+    auto rowLines = [](const std::string& path) {
+        const std::string text = readFileBytes(path);
+        return std::count(text.begin(), text.end(), '\n') - 2 - 8; // less "# ..." lines and coordinates
+    };
+
+    SequenceFiles one = saveSequence(*findFormat("kelx64"), doc, chosen);
+    EXPECT_EQ(one.paths, std::vector<std::string>{(dir / "line.swi").string()}) << "no shift: one file";
+    EXPECT_EQ(rowLines(one.paths[0]), 5);
+    EXPECT_EQ(one.warnings, std::vector<std::string>{"line.swi: 1 row was left out: the KELx64 sequence has no code "
+                                                     "for an absent B, M or N electrode."});
+    EXPECT_FALSE(fs::exists(dir / "line_2_n.swi"));
+
+    doc.cableShift = 2;
+    std::vector<std::string> warnings;
+    WriteOptions options;
+    options.warnings = &warnings;
+    EXPECT_EQ(saveDocument(*findFormat("kelx64"), doc, chosen, options), (dir / "line.swi").string());
+    ASSERT_TRUE(fs::exists(dir / "line_2_n.swi"));
+    EXPECT_EQ(rowLines((dir / "line_2_n.swi").string()), 2) << "the rows starting at 0 and 1";
+    EXPECT_EQ(warnings.size(), 2u) << "the row without B is in both files";
+
+    doc.cableShift = 9;
+    SequenceFiles beyond = saveSequence(*findFormat("vyr-sequence"), doc, (dir / "line.dat").string());
+    EXPECT_EQ(beyond.paths, (std::vector<std::string>{(dir / "line.txt").string(), (dir / "line_2_n.txt").string()}));
+    EXPECT_EQ(readFileBytes(beyond.paths[1]), readFileBytes(beyond.paths[0])) << "shift beyond the cable: every row";
+    EXPECT_EQ(std::ranges::count(readFileBytes(beyond.paths[1]), '\n'), 6);
+
+    doc.measurements.clear();
+    SequenceFiles empty = saveSequence(*findFormat("abem-sequence"), doc, chosen);
+    ASSERT_EQ(empty.paths.size(), 2u);
+    EXPECT_EQ(readFileBytes(empty.paths[1]), abemSequence({}, 0, 8, 1, nullptr)) << "header lines only";
+    EXPECT_EQ(secondPositionPath("/a/b.c/line.xml"), "/a/b.c/line_2_n.xml");
+    EXPECT_THROW(saveSequence(*findFormat("project"), doc, chosen), FormatError);
     fs::remove_all(dir);
 }
 
