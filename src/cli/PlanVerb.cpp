@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "cli/CableOptions.h"
 #include "cli/JsonOutput.h"
+#include "cli/SequenceOutput.h"
 #include "cli/Verbs.h"
 
 #include "core/model/SwitchingTypes.h"
@@ -9,6 +10,7 @@
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
+#include "core/formats/AbemSequence.h"
 #include "core/formats/FormatRegistry.h"
 #include "core/protocol/ArrayGenerator.h"
 #include "core/protocol/ProtocolAssembly.h"
@@ -25,6 +27,9 @@ struct PlanOptions : CableOptions {
     int array = -1;     ///< array type of the protocol, -1 for none
     int subtype = 0;
     bool reciprocals = false;
+    std::string sequence; ///< sequence format written beside the output, empty for none
+    std::string channels = std::string(kAbemChannelDefault);
+    int shift = 0;
 };
 
 // The protocol the arrays page would make: the generator's default selection
@@ -60,6 +65,11 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
         ->check(CLI::Range(0, ArrayTypeCount - 1));
     verb->add_option("--subtype", o->subtype, "Subtype of the array type 0..2")->check(CLI::Range(0, 2));
     verb->add_flag("--reciprocals", o->reciprocals, "Add the reciprocal of every four-electrode row");
+    verb->add_option("--sequence", o->sequence, "Also write the protocol as an instrument sequence beside the output")
+        ->check(CLI::IsMember(sequenceShortNames()));
+    verb->add_option("--channels", o->channels, "ABEM sequence: receiver channels per measure, clamped to 1..20 (default 8)");
+    verb->add_option("--shift", o->shift, "Cable shift in electrodes; 1 or more adds the sequence's \"_2_n\" file")
+        ->check(CLI::Range(0, 256));
     verb->callback([o, &action] {
         action = [o] {
             if (o->array >= 0 && o->subtype >= static_cast<int>(arraySubtypeCaptions(o->array).size())) {
@@ -70,14 +80,31 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
                 std::cerr << "tesk: --subtype and --reciprocals need --array\n";
                 return static_cast<int>(UsageError);
             }
+            if (!o->sequence.empty() && o->output.empty()) {
+                std::cerr << "tesk: --sequence needs -o: the sequence is written beside the project\n";
+                return static_cast<int>(UsageError);
+            }
+            const std::optional<int> channels = abemChannelCount(o->channels);
+            if (!channels) {
+                std::cerr << "tesk: --channels: \"" << o->channels << "\" is not a whole number\n";
+                return static_cast<int>(UsageError);
+            }
             Workbench wb;
             Document& doc = wb.document;
             if (std::optional<int> failed = plannedCable(wb, *o))
                 return *failed;
+            doc.cableShift = o->shift;
             if (std::optional<int> failed = plannedProtocol(wb, *o))
                 return *failed;
             if (!o->output.empty())
                 std::cerr << "wrote " << saveDocument(*findFormat("project"), doc, o->output) << '\n';
+            if (!o->sequence.empty()) {
+                WriteOptions options;
+                options.channels = *channels;
+                options.arrayType = o->array >= 0 ? o->array : DefaultArrayType;
+                for (const std::string& path : writeSequence(doc, o->sequence, o->output, options).paths)
+                    std::cerr << "wrote " << path << '\n';
+            }
             if (o->dumpJson) {
                 std::cout << documentToJson(doc).dump() << '\n';
                 return static_cast<int>(Ok);

@@ -36,5 +36,7 @@ void addContourVerb(CLI::App& app, VerbAction& action);
 
 /// "render": a file's measurements drawn as a pseudo-section.
 void addRenderVerb(CLI::App& app, VerbAction& action);
+/// "sequence": a file's protocol written as an instrument sequence.
+void addSequenceVerb(CLI::App& app, VerbAction& action);
 
 } // namespace tesk::cli

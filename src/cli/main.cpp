@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     addArraysVerb(app, action);
     addContourVerb(app, action);
     addRenderVerb(app, action);
+    addSequenceVerb(app, action);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
