@@ -13,6 +13,11 @@ mkdir -p demo
 "$TESK" plan --electrodes 48 --spacing 5 --ext 1 --switching 2 -o demo/plan.qpx
 "$TESK" plan --electrodes 48 --spacing 5 --dump-json > demo/plan.json
 "$TESK" arrays --electrodes 48 --spacing 5 --type 2 --json > demo/arrays-dipole-dipole.json
+# The planned protocol as sequence files for each instrument, with a second cable position 8 electrodes on.
+"$TESK" plan --electrodes 48 --spacing 5 --array 2 --shift 8 --sequence abem -o demo/dipole-dipole.qpx
+for format in vyr kelx64 volar; do
+  "$TESK" sequence demo/dipole-dipole.qpx --format "$format" --switching 1 --shift 8 -o demo/dipole-dipole
+done
 "$TESK" arrays --electrodes 48 --spacing 5 --type 3 --quadruples > demo/arrays-wenner.txt
 if [ -d "$REAL/res2dinv" ]; then
   "$TESK" convert "$REAL/res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat" demo/dipole-dipole-field-data.qpx
