@@ -31,6 +31,8 @@ void addInfoVerbs(CLI::App& app, VerbAction& action);
 void addPlanVerb(CLI::App& app, VerbAction& action);
 /// "arrays": the array generator's levels, cells and quadruples.
 void addArraysVerb(CLI::App& app, VerbAction& action);
+/// "currents": set the current of a source pair or step the currents, written as a project.
+void addCurrentsVerb(CLI::App& app, VerbAction& action);
 /// "contour": a filled contour section of scattered points as SVG or PNG.
 void addContourVerb(CLI::App& app, VerbAction& action);
 

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     addInfoVerbs(app, action);
     addPlanVerb(app, action);
     addArraysVerb(app, action);
+    addCurrentsVerb(app, action);
     addContourVerb(app, action);
     addRenderVerb(app, action);
     addSequenceVerb(app, action);

@@ -5,6 +5,7 @@
 #include "core/model/Geometry.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
+#include "core/protocol/Currents.h"
 
 #include <algorithm>
 #include <climits>
@@ -196,9 +197,10 @@ GeneratorInputs generatorInputs(const Document& doc, std::string_view resistivit
     for (const elecrec& e : doc.cableSet)
         in.ext.push_back(e.ext);
     in.current = doc.currentOf(doc.defaultCurrentIndex);
-    in.resistivity = ParseNumber(resistivity);
-    in.minVoltage = ParseNumber(minVoltage);
-    in.maxVoltage = ParseNumber(maxVoltage);
+    const SyntheticVoltageSettings voltage = syntheticVoltageSettings(resistivity, minVoltage, maxVoltage);
+    in.resistivity = voltage.resistivity;
+    in.minVoltage = voltage.minVoltage;
+    in.maxVoltage = voltage.maxVoltage;
     return in;
 }
 
@@ -294,7 +296,8 @@ void ArrayGenerator::computeVoltages()
 {
     for (alevel& level : m_levels)
         for (cellrec& cell : level.cells)
-            cell.syntheticVoltage = m_inputs.current * m_inputs.resistivity * 1000.0 / std::fabs(cell.geometricFactor);
+            cell.syntheticVoltage =
+                SyntheticVoltage(m_inputs.current, m_inputs.resistivity, 1.0 / std::fabs(cell.geometricFactor));
 }
 
 void ArrayGenerator::computeShading()
@@ -458,7 +461,7 @@ std::string ArrayGenerator::stepCellText(int level, int cell, bool compactK) con
 
 bool ArrayGenerator::voltageOutsideLimits(const cellrec& cell) const
 {
-    return cell.syntheticVoltage < m_inputs.minVoltage || cell.syntheticVoltage > m_inputs.maxVoltage;
+    return !VoltageWithinLimits(cell.syntheticVoltage, m_inputs.minVoltage, m_inputs.maxVoltage);
 }
 
 GeneratorGrid ArrayGenerator::FillGrid(int type) const

@@ -85,7 +85,11 @@ std::vector<int> gridRows(const Document& doc)
     return rows;
 }
 
-std::string gridCellText(const Document& doc, int row, int column)
+namespace
+{
+
+// voltage is null for callers without the synthetic-voltage settings.
+std::string cellText(const Document& doc, int row, int column, const SyntheticVoltageSettings* voltage)
 {
     const MeasurementRow& r = doc.measurements[static_cast<std::size_t>(row)];
     switch (column) {
@@ -104,6 +108,8 @@ std::string gridCellText(const Document& doc, int row, int column)
         return r[col::Selected] == 1.0 ? "1" : "0";
     case gridcol::Profile:
         return isNoValue(r[col::Profile]) ? "*" : number(r[col::Profile] + 1);
+    case gridcol::SyntheticVoltage:
+        return voltage ? CompactNumber(SyntheticVoltage(doc, r, voltage->resistivity), 2, true) : std::string();
     case gridcol::K:
         return number(r[col::K]);
     case gridcol::Current: {
@@ -125,6 +131,24 @@ std::string gridCellText(const Document& doc, int row, int column)
     default:
         return {};
     }
+}
+
+} // namespace
+
+std::string gridCellText(const Document& doc, int row, int column)
+{
+    return cellText(doc, row, column, nullptr);
+}
+
+std::string gridCellText(const Document& doc, int row, int column, const SyntheticVoltageSettings& voltage)
+{
+    return cellText(doc, row, column, &voltage);
+}
+
+bool gridSyntheticVoltageWithinLimits(const Document& doc, int row, const SyntheticVoltageSettings& voltage)
+{
+    const double u = SyntheticVoltage(doc, doc.measurements[static_cast<std::size_t>(row)], voltage.resistivity);
+    return isNoValue(u) || VoltageWithinLimits(u, voltage);
 }
 
 std::vector<std::string> gridCurrentChoices(const Document& doc)
@@ -227,7 +251,11 @@ void setAllSelectionFlags(Document& doc, bool selected)
         r[col::Selected] = selected ? 1.0 : 0.0;
 }
 
-void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool descending)
+namespace
+{
+
+void sortLines(const Document& doc, std::vector<int>& rows, int column, bool descending,
+               const SyntheticVoltageSettings* voltage)
 {
     if (column == gridcol::Id || column < 0 || column >= gridcol::Count)
         return;
@@ -241,7 +269,7 @@ void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool 
     std::vector<std::pair<double, int>> keyed;
     keyed.reserve(rows.size());
     for (int r : rows) {
-        const double v = ParseNumber(gridCellText(doc, r, column));
+        const double v = ParseNumber(cellText(doc, r, column, voltage));
         keyed.emplace_back(std::isfinite(v) && hasValue(v) ? v : NoValue, r);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
@@ -252,6 +280,19 @@ void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool 
     });
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = keyed[i].second;
+}
+
+} // namespace
+
+void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool descending)
+{
+    sortLines(doc, rows, column, descending, nullptr);
+}
+
+void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool descending,
+                  const SyntheticVoltageSettings& voltage)
+{
+    sortLines(doc, rows, column, descending, &voltage);
 }
 
 } // namespace tesk

@@ -4,6 +4,7 @@
 
 #include "core/model/Messages.h"
 #include "core/model/Document.h"
+#include "core/protocol/Currents.h"
 
 #include <string>
 #include <string_view>
@@ -35,10 +36,19 @@ std::vector<int> gridRows(const Document& doc);
 /// values and texts that are no number keep protocol order, numbers first). The
 /// check-box column 5 does not sort; column 0 gives protocol order back.
 void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool descending);
+/// The same, column 7 ordered by the synthetic voltage under these settings.
+void sortGridRows(const Document& doc, std::vector<int>& rows, int column, bool descending,
+                  const SyntheticVoltageSettings& voltage);
 
-/// Text of a grid cell of a row (column 5 is a check box: "1" or "0"; column 7,
-/// the synthetic voltage, is left to its own computation and reads "").
+/// Text of a grid cell of a row (column 5 is a check box: "1" or "0"). Column 7
+/// needs the synthetic-voltage settings and reads "" here.
 std::string gridCellText(const Document& doc, int row, int column);
+/// Text of a grid cell of a row, column 7 being the synthetic voltage in mV
+/// under these settings with two extra decimals ("*" when the row has none).
+std::string gridCellText(const Document& doc, int row, int column, const SyntheticVoltageSettings& voltage);
+/// False when the row's synthetic voltage lies outside Umin ... Umax (column 7
+/// is drawn red then); a row without a synthetic voltage is not flagged.
+bool gridSyntheticVoltageWithinLimits(const Document& doc, int row, const SyntheticVoltageSettings& voltage);
 
 /// "I, mA" list of a row is offered: the row has a voltage and no measured current.
 bool gridCurrentListOffered(const Document& doc, int row);

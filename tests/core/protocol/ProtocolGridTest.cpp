@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/protocol/ProtocolGrid.h"
 
+#include "core/model/Placement.h"
 #include "core/protocol/ArrayFamily.h"
 
 #include "../../support/DocumentFixtures.h"
@@ -171,4 +172,34 @@ TEST(SortGridRows, ByTheShownValueStableWithNumbersFirst)
         sortGridRows(doc, rows, c.column, c.descending);
         EXPECT_EQ(rows, c.order) << "column " << c.column << (c.descending ? " descending" : "");
     }
+}
+
+TEST(MeasurementGrid, SyntheticVoltageCellAndItsLimits)
+{
+    // Wenner alpha with a = 5 m: K = 2 pi a = 31.4 m; 1 mA into 500 ohm m gives 15.9 mV.
+    Document doc = lineDocument(20, 5.0);
+    doc.measurements = {row(0, 3, 1, 2), row(4, 7, 5, 6), row(8, 11, 9, 10)};
+    doc.measurements[0][col::Current] = 1;
+    doc.measurements[1][col::Current] = 3;
+    for (int r = 0; r < 3; ++r)
+        PlaceMeasurement(doc, r);
+    ASSERT_NEAR(doc.measurements[0][col::K], 31.4159, 1e-4);
+
+    const SyntheticVoltageSettings rho500 = syntheticVoltageSettings("500", "1", "20");
+    const SyntheticVoltageSettings rho1000 = syntheticVoltageSettings("1000", "1", "20");
+    EXPECT_EQ(gridCellText(doc, 0, gridcol::SyntheticVoltage, rho500), "15.915");
+    EXPECT_EQ(gridCellText(doc, 0, gridcol::SyntheticVoltage, rho1000), "31.831");
+    EXPECT_EQ(gridCellText(doc, 1, gridcol::SyntheticVoltage, rho500), "159.155");
+    EXPECT_EQ(gridCellText(doc, 2, gridcol::SyntheticVoltage, rho500), "*"); // no current index
+    EXPECT_EQ(gridCellText(doc, 0, gridcol::SyntheticVoltage), "");          // without the settings
+    EXPECT_EQ(gridCellText(doc, 0, gridcol::K, rho500), gridCellText(doc, 0, gridcol::K));
+
+    EXPECT_TRUE(gridSyntheticVoltageWithinLimits(doc, 0, rho500));
+    EXPECT_FALSE(gridSyntheticVoltageWithinLimits(doc, 0, rho1000)); // 31.8 > 20
+    EXPECT_FALSE(gridSyntheticVoltageWithinLimits(doc, 1, rho500));
+    EXPECT_TRUE(gridSyntheticVoltageWithinLimits(doc, 2, rho500)); // nothing to judge
+
+    std::vector<int> rows{0, 1, 2};
+    sortGridRows(doc, rows, gridcol::SyntheticVoltage, true, rho500);
+    EXPECT_EQ(rows, (std::vector<int>{1, 0, 2}));
 }
