@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
+#include <thread>
 
 namespace tesk {
 
@@ -163,12 +165,35 @@ std::vector<LevelIsolines> PseudoSectionEngine::isolines() const
     for (size_t k = 0; k < m_levels.size(); ++k) {
         if (m_usingLevelFile && k < m_isolineFlags.size() && m_isolineFlags[k] == 0)
             continue;
-        LevelIsolines li;
-        li.level = static_cast<int>(k);
-        for (const Polyline& line : traceIsolines(m_nodes, m_triangles, m_levels[k]))
-            li.lines.push_back(smoothPolyline(line));
-        out.push_back(std::move(li));
+        out.emplace_back().level = static_cast<int>(k);
     }
+    // Levels are traced independently; a dense section has hundreds of thousands of triangles
+    // per level, so the levels are shared among the processor's cores.
+    auto trace = [&](size_t first, size_t step) {
+        for (size_t i = first; i < out.size(); i += step)
+            for (const Polyline& line : traceIsolines(m_nodes, m_triangles, m_levels[static_cast<size_t>(out[i].level)]))
+                out[i].lines.push_back(smoothPolyline(line));
+    };
+    const size_t workers = m_triangles.size() < 20000
+                               ? 1
+                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::max<size_t>(out.size(), 1));
+    std::vector<std::exception_ptr> failures(workers);
+    auto guarded = [&](size_t first) {
+        try {
+            trace(first, workers);
+        } catch (...) {
+            failures[first] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers; ++t)
+        threads.emplace_back(guarded, t);
+    guarded(0);
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     return out;
 }
 

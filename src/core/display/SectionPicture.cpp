@@ -26,6 +26,12 @@ PlotMapping extentMapping(const NodeExtent& e, double left, double top, double r
 
 void appendContours(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out)
 {
+    appendBands(engine, mapping, out);
+    appendIsolines(engine, mapping, out);
+}
+
+void appendBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out)
+{
     if (!engine.canDraw())
         return;
     const BandPolygons bands = engine.bands();
@@ -48,14 +54,76 @@ void appendContours(const PseudoSectionEngine& engine, const PlotMapping& mappin
     for (PictureItem& item : perBand)
         if (!item.points.empty())
             out.push_back(std::move(item));
+}
+
+void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out)
+{
+    if (!engine.canDraw())
+        return;
     for (const LevelIsolines& li : engine.isolines()) {
         for (const auto& line : li.lines) {
             PictureItem item;
             item.kind = PictureItem::Kind::Polyline;
             item.stroke = engine.isolineColours()[li.level];
+            item.points.reserve(line.size());
             for (const PlanePoint& p : line)
                 item.points.push_back(mapping.map(p.x, p.y));
             out.push_back(std::move(item));
+        }
+    }
+}
+
+void rasterBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, int width, int height,
+                 std::span<std::uint32_t> pixels)
+{
+    if (!engine.canDraw() || width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    const std::vector<double>& levels = engine.levels();
+    const std::vector<ColourRef>& colours = engine.fillColours();
+    if (levels.empty() || colours.empty())
+        return;
+    std::vector<std::uint32_t> argb(colours.size());
+    for (size_t k = 0; k < colours.size(); ++k)
+        argb[k] = 0xFF000000u | (static_cast<std::uint32_t>(redOf(colours[k])) << 16) |
+                  (static_cast<std::uint32_t>(greenOf(colours[k])) << 8) | static_cast<std::uint32_t>(blueOf(colours[k]));
+    const int lastColour = static_cast<int>(argb.size()) - 1;
+    auto colourOf = [&](double v) {
+        const int band = static_cast<int>(std::lower_bound(levels.begin(), levels.end(), v) - levels.begin());
+        return argb[static_cast<size_t>(std::min(band, lastColour))];
+    };
+    const auto& nodes = engine.nodes();
+    for (const Triangle& t : engine.triangles()) {
+        PicturePoint p[3];
+        double v[3];
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) {
+            const dVertex3d& node = nodes[static_cast<size_t>(t.v[k])];
+            p[k] = mapping.map(node.x, node.y);
+            v[k] = node.value;
+            finite = finite && std::isfinite(p[k].x) && std::isfinite(p[k].y) && std::isfinite(v[k]);
+        }
+        const double area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (!finite || area == 0.0)
+            continue;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}) - 0.5)));
+        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}) - 0.5)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}) - 0.5)));
+        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}) - 0.5)));
+        const double inv = 1.0 / area;
+        for (int iy = y0; iy <= y1; ++iy) {
+            const double cy = iy + 0.5;
+            std::uint32_t* line = pixels.data() + static_cast<size_t>(iy) * static_cast<size_t>(width);
+            for (int ix = x0; ix <= x1; ++ix) {
+                const double cx = ix + 0.5;
+                // Barycentric weights; all of one sign inside whatever the winding.
+                const double w0 = ((p[1].x - cx) * (p[2].y - cy) - (p[2].x - cx) * (p[1].y - cy)) * inv;
+                const double w1 = ((p[2].x - cx) * (p[0].y - cy) - (p[0].x - cx) * (p[2].y - cy)) * inv;
+                const double w2 = 1.0 - w0 - w1;
+                if (w0 < 0.0 || w1 < 0.0 || w2 < 0.0)
+                    continue;
+                line[ix] = colourOf(w0 * v[0] + w1 * v[1] + w2 * v[2]);
+            }
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "core/display/ColourBar.h"
 #include "core/display/PseudoSectionEngine.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,16 @@ PlotMapping extentMapping(const NodeExtent& e, double left, double top, double r
 /// Appends the band polygons (one item per band) and the isolines (one item per line, in the
 /// isoline colour of its level) of the engine.
 void appendContours(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
+/// The filled bands alone, one polygon item per band.
+void appendBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
+/// The isolines alone, one polyline item per line.
+void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
+/// Fills a raster with the bands: a pixel whose centre lies in a triangle takes the fill colour
+/// of the band of the value interpolated there; other pixels keep theirs. `pixels` holds width ×
+/// height opaque 0xAARRGGBB values row by row, and mapping is in its pixels. On screen this
+/// replaces filling the band polygons, which near pixel size cost far more one by one.
+void rasterBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, int width, int height,
+                 std::span<std::uint32_t> pixels);
 /// Appends the grid points: small black circles at the nodes.
 void appendGridPoints(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
 /// The node drawn nearest to pixel (px, py) within radius pixels, or -1.

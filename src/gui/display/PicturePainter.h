@@ -10,9 +10,13 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 #include <QString>
+
+#include <cmath>
 
 namespace tesk::gui {
 
@@ -72,6 +76,25 @@ inline void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items
             break;
         }
         case PictureItem::Kind::Circles:
+            if (item.filled && item.stroked && item.fill == item.stroke && p.paintEngine() &&
+                p.paintEngine()->type() == QPaintEngine::Raster) {
+                // On a raster one dot drawn once and copied to every node: an ellipse per node
+                // costs a path each.
+                const double diameter = 2 * item.radius + item.strokeWidth;
+                const int side = static_cast<int>(std::ceil(diameter)) + 2;
+                QImage dot(side, side, QImage::Format_ARGB32_Premultiplied);
+                dot.fill(Qt::transparent);
+                {
+                    QPainter d(&dot);
+                    d.setRenderHints(p.renderHints());
+                    d.setPen(Qt::NoPen);
+                    d.setBrush(toQColor(item.fill));
+                    d.drawEllipse(QPointF(side / 2.0, side / 2.0), diameter / 2, diameter / 2);
+                }
+                for (const PicturePoint& pt : item.points)
+                    p.drawImage(QPointF(pt.x - side / 2.0, pt.y - side / 2.0), dot);
+                break;
+            }
             for (const PicturePoint& pt : item.points)
                 p.drawEllipse(QPointF(pt.x, pt.y), item.radius, item.radius);
             break;

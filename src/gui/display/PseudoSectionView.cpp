@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -259,6 +260,7 @@ void PseudoSectionView::updateAxes()
 void PseudoSectionView::invalidatePicture()
 {
     m_picture.clear();
+    m_pictureBuilt = false;
     m_pictureRect = QRectF();
     m_raster = QPixmap();
     viewport()->update();
@@ -304,38 +306,59 @@ void PseudoSectionView::drawBackground(QPainter* painter, const QRectF& rect)
     if (!m_drawn || (!contours && !gridPoints))
         return;
     const QRectF plot = m_chart->mapToScene(m_chart->plotArea()).boundingRect();
-    if (m_picture.empty() || m_pictureRect != plot) {
+    if (!m_pictureBuilt || m_pictureRect != plot) {
         m_picture.clear();
+        m_contourMapping.reset();
         if (contours) {
             // The contours cover the node extent, stretched into its place under the axes.
             const NodeExtent& e = m_engine.extent();
             const QPointF a = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmin, e.ymin), m_axesSeries));
             const QPointF b = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmax, e.ymax), m_axesSeries));
-            appendContours(m_engine, extentMapping(e, a.x(), a.y(), b.x(), b.y()), m_picture);
+            m_contourMapping = extentMapping(e, a.x(), a.y(), b.x(), b.y());
+            appendIsolines(m_engine, *m_contourMapping, m_picture);
         }
         if (gridPoints)
             appendGridPoints(m_engine, sceneMapping(), m_picture);
         m_pictureRect = plot;
+        m_pictureBuilt = true;
         m_raster = QPixmap();
     }
     painter->save();
     painter->setClipRect(plot);
-    // Pictures, PDF and print previews get the vector drawing; the screen a filled copy.
+    // Pictures, PDF and print previews get the vector drawing; the screen a raster of the bands
+    // with the isolines and points drawn over it.
     const QPaintEngine* engine = painter->paintEngine();
     if (engine && engine->type() == QPaintEngine::Raster) {
         const QRect area = plot.toAlignedRect();
         const qreal ratio = devicePixelRatioF();
         if (m_raster.isNull() || m_raster.devicePixelRatio() != ratio) {
-            m_raster = QPixmap((QSizeF(area.size()) * ratio).toSize());
-            m_raster.setDevicePixelRatio(ratio);
-            m_raster.fill(Qt::transparent);
-            QPainter fill(&m_raster);
-            fill.setRenderHints(painter->renderHints());
-            fill.translate(-area.topLeft());
-            paintPictureItems(fill, m_picture);
+            QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            if (m_contourMapping && !image.isNull()) {
+                PlotMapping pixels = *m_contourMapping;
+                pixels.left = (pixels.left - area.left()) * ratio;
+                pixels.right = (pixels.right - area.left()) * ratio;
+                pixels.top = (pixels.top - area.top()) * ratio;
+                pixels.bottom = (pixels.bottom - area.top()) * ratio;
+                auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
+                rasterBands(m_engine, pixels, image.width(), image.height(),
+                            std::span<std::uint32_t>(bits, static_cast<size_t>(image.sizeInBytes()) / 4));
+            }
+            image.setDevicePixelRatio(ratio);
+            {
+                QPainter fill(&image);
+                fill.setRenderHints(painter->renderHints());
+                fill.translate(-area.topLeft());
+                paintPictureItems(fill, m_picture);
+            }
+            m_raster = QPixmap::fromImage(std::move(image));
         }
         painter->drawPixmap(area.topLeft(), m_raster);
     } else {
+        std::vector<PictureItem> bands;
+        if (m_contourMapping)
+            appendBands(m_engine, *m_contourMapping, bands);
+        paintPictureItems(*painter, bands);
         paintPictureItems(*painter, m_picture);
     }
     painter->restore();

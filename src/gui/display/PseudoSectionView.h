@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QCategoryAxis;
 class QMenu;
@@ -140,7 +141,9 @@ private:
     double m_fixedXMin = 0.0, m_fixedXMax = 0.0;
     double m_viewXMin = 0.0, m_viewXMax = 1.0, m_viewYMin = 0.0, m_viewYMax = 1.0;
     bool m_zoomed = false;
-    std::vector<PictureItem> m_picture; ///< contours for m_pictureRect
+    std::vector<PictureItem> m_picture; ///< isolines and grid points for m_pictureRect
+    std::optional<PlotMapping> m_contourMapping; ///< where the bands go, when there are any
+    bool m_pictureBuilt = false;
     QRectF m_pictureRect;
     QPixmap m_raster; ///< m_picture filled on screen, reused by hover and rubber-band repaints
     bool m_drawn = false;

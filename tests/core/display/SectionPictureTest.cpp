@@ -93,3 +93,67 @@ TEST(SectionPicture, NodeAtPixelFindsTheNearestWithinTheRadius)
     for (const Case& c : cases)
         EXPECT_EQ(nodeAtPixel(e, m, c.px, c.py, c.radius), c.node) << c.px << ", " << c.py;
 }
+
+// The screen's raster must paint what the band polygons paint: every pixel centre well inside a
+// band polygon takes that band's colour, and pixels outside all triangles keep theirs.
+TEST(SectionPicture, RasterBandsAgreesWithTheBandPolygons)
+{
+    PseudoSectionEngine e;
+    e.settings().levels = 6;
+    addField(e);
+    e.Rebuild(true);
+    e.ComputeLevels();
+    const int w = 160, h = 60;
+    const PlotMapping m = extentMapping(e.extent(), 3, 2, w - 3, h - 2);
+    const std::uint32_t untouched = 0x12345678u;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(w * h), untouched);
+    rasterBands(e, m, w, h, pixels);
+
+    std::vector<PictureItem> bands;
+    appendBands(e, m, bands);
+    ASSERT_FALSE(bands.empty());
+    auto argb = [](ColourRef c) {
+        return 0xFF000000u | (static_cast<std::uint32_t>(redOf(c)) << 16) |
+               (static_cast<std::uint32_t>(greenOf(c)) << 8) | static_cast<std::uint32_t>(blueOf(c));
+    };
+    // Signed distance-like margin of a point inside a convex polygon (negative outside).
+    auto insideMargin = [](const PictureItem& item, size_t poly, double x, double y) {
+        double margin = 1e300, sign = 0;
+        const std::uint32_t a = item.starts[poly], b = item.starts[poly + 1];
+        for (std::uint32_t i = a; i < b; ++i) {
+            const PicturePoint& p = item.points[i];
+            const PicturePoint& q = item.points[i + 1 < b ? i + 1 : a];
+            const double len = std::hypot(q.x - p.x, q.y - p.y);
+            if (len == 0)
+                continue;
+            const double cross = ((q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x)) / len;
+            if (sign == 0)
+                sign = cross >= 0 ? 1 : -1;
+            margin = std::min(margin, cross * sign);
+        }
+        return margin;
+    };
+    int checked = 0, covered = 0;
+    for (int iy = 0; iy < h; ++iy)
+        for (int ix = 0; ix < w; ++ix) {
+            const double cx = ix + 0.5, cy = iy + 0.5;
+            const std::uint32_t got = pixels[static_cast<size_t>(iy * w + ix)];
+            bool inside = false;
+            for (const PictureItem& item : bands)
+                for (size_t poly = 0; poly + 1 < item.starts.size(); ++poly) {
+                    const double margin = insideMargin(item, poly, cx, cy);
+                    if (margin > 0)
+                        inside = true;
+                    if (margin > 1e-3) {
+                        ++checked;
+                        EXPECT_EQ(got, argb(item.fill)) << "pixel " << ix << "," << iy;
+                    }
+                }
+            covered += got != untouched;
+            if (!inside) {
+                EXPECT_EQ(got, untouched) << "pixel " << ix << "," << iy;
+            }
+        }
+    EXPECT_GT(checked, w * h / 2);
+    EXPECT_GT(covered, checked / 2);
+}
