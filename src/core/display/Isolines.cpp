@@ -2,6 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/Isolines.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tesk {
 
 namespace {
@@ -77,15 +80,15 @@ private:
 } // namespace
 
 std::vector<Polyline> traceIsolines(std::span<const dVertex3d> nodes, std::span<const Triangle> triangles,
-                                    double level)
+                                    double level, std::span<const std::uint32_t> candidates)
 {
     std::vector<Polyline> lines;
     Tracer tracer(nodes, triangles, level);
-    for (size_t t = 0; t < triangles.size(); ++t)
+    for (std::uint32_t t : candidates)
         for (int k = 0; k < 3; ++k)
             if (triangles[t].nb[k] == NoTriangle && tracer.crossed(t, k) && !tracer.used(t, k))
                 lines.push_back(tracer.follow(t, k));
-    for (size_t t = 0; t < triangles.size(); ++t)
+    for (std::uint32_t t : candidates)
         for (int k = 0; k < 3; ++k)
             if (tracer.crossed(t, k) && !tracer.used(t, k)) {
                 Polyline loop = tracer.follow(t, k);
@@ -93,6 +96,44 @@ std::vector<Polyline> traceIsolines(std::span<const dVertex3d> nodes, std::span<
                     lines.push_back(std::move(loop));
             }
     return lines;
+}
+
+std::vector<Polyline> traceIsolines(std::span<const dVertex3d> nodes, std::span<const Triangle> triangles,
+                                    double level)
+{
+    std::vector<std::uint32_t> all(triangles.size());
+    for (size_t t = 0; t < all.size(); ++t)
+        all[t] = static_cast<std::uint32_t>(t);
+    return traceIsolines(nodes, triangles, level, all);
+}
+
+std::vector<std::vector<std::uint32_t>> isolineCandidates(std::span<const dVertex3d> nodes,
+                                                          std::span<const Triangle> triangles,
+                                                          std::span<const double> levels)
+{
+    std::vector<std::vector<std::uint32_t>> out(levels.size());
+    // Unordered levels (a level file may give them so) get every triangle.
+    const bool ordered = std::is_sorted(levels.begin(), levels.end());
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        double lo = nodes[triangles[t].v[0]].value, hi = lo;
+        bool finite = std::isfinite(lo);
+        for (int k = 1; k < 3; ++k) {
+            const double v = nodes[triangles[t].v[k]].value;
+            finite = finite && std::isfinite(v);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        if (!ordered || !finite) {
+            for (auto& list : out)
+                list.push_back(static_cast<std::uint32_t>(t));
+            continue;
+        }
+        // Crossed by level L exactly when lo < L <= hi, as the edge test (value < L) sees it.
+        const size_t first = static_cast<size_t>(std::upper_bound(levels.begin(), levels.end(), lo) - levels.begin());
+        for (size_t k = first; k < levels.size() && levels[k] <= hi; ++k)
+            out[k].push_back(static_cast<std::uint32_t>(t));
+    }
+    return out;
 }
 
 std::vector<PlanePoint> smoothPolyline(const Polyline& line)

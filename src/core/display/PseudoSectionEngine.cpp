@@ -169,10 +169,13 @@ std::vector<LevelIsolines> PseudoSectionEngine::isolines() const
     }
     // Levels are traced independently; a dense section has hundreds of thousands of triangles
     // per level, so the levels are shared among the processor's cores.
+    const std::vector<std::vector<std::uint32_t>> candidates = isolineCandidates(m_nodes, m_triangles, m_levels);
     auto trace = [&](size_t first, size_t step) {
-        for (size_t i = first; i < out.size(); i += step)
-            for (const Polyline& line : traceIsolines(m_nodes, m_triangles, m_levels[static_cast<size_t>(out[i].level)]))
+        for (size_t i = first; i < out.size(); i += step) {
+            const size_t k = static_cast<size_t>(out[i].level);
+            for (const Polyline& line : traceIsolines(m_nodes, m_triangles, m_levels[k], candidates[k]))
                 out[i].lines.push_back(smoothPolyline(line));
+        }
     };
     const size_t workers = m_triangles.size() < 20000
                                ? 1

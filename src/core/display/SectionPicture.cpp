@@ -56,8 +56,10 @@ void appendBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, 
             out.push_back(std::move(item));
 }
 
-void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out)
+void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out,
+                    double minStep)
 {
+    const double minStep2 = minStep > 0 ? minStep * minStep : 0.0;
     if (!engine.canDraw())
         return;
     for (const LevelIsolines& li : engine.isolines()) {
@@ -66,8 +68,15 @@ void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mappin
             item.kind = PictureItem::Kind::Polyline;
             item.stroke = engine.isolineColours()[li.level];
             item.points.reserve(line.size());
-            for (const PlanePoint& p : line)
-                item.points.push_back(mapping.map(p.x, p.y));
+            for (size_t i = 0; i < line.size(); ++i) {
+                const PicturePoint p = mapping.map(line[i].x, line[i].y);
+                if (minStep2 > 0 && !item.points.empty() && i + 1 < line.size()) {
+                    const PicturePoint& last = item.points.back();
+                    if ((p.x - last.x) * (p.x - last.x) + (p.y - last.y) * (p.y - last.y) < minStep2)
+                        continue;
+                }
+                item.points.push_back(p);
+            }
             out.push_back(std::move(item));
         }
     }

@@ -70,8 +70,11 @@ PlotMapping extentMapping(const NodeExtent& e, double left, double top, double r
 void appendContours(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
 /// The filled bands alone, one polygon item per band.
 void appendBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
-/// The isolines alone, one polyline item per line.
-void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out);
+/// The isolines alone, one polyline item per line. With minStep > 0 a point
+/// nearer than minStep (in the mapping's units) to the last one kept is left out,
+/// the ends always kept: on screen detail finer than a pixel only costs drawing.
+void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out,
+                    double minStep = 0.0);
 /// Fills a raster with the bands: a pixel whose centre lies in a triangle takes the fill colour
 /// of the band of the value interpolated there; other pixels keep theirs. `pixels` holds width ×
 /// height opaque 0xAARRGGBB values row by row, and mapping is in its pixels. On screen this

@@ -315,7 +315,8 @@ void PseudoSectionView::drawBackground(QPainter* painter, const QRectF& rect)
             const QPointF a = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmin, e.ymin), m_axesSeries));
             const QPointF b = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmax, e.ymax), m_axesSeries));
             m_contourMapping = extentMapping(e, a.x(), a.y(), b.x(), b.y());
-            appendIsolines(m_engine, *m_contourMapping, m_picture);
+            // Half a device pixel: finer steps of the smoothed lines never show on screen.
+            appendIsolines(m_engine, *m_contourMapping, m_picture, 0.5 / devicePixelRatioF());
         }
         if (gridPoints)
             appendGridPoints(m_engine, sceneMapping(), m_picture);
@@ -355,11 +356,15 @@ void PseudoSectionView::drawBackground(QPainter* painter, const QRectF& rect)
         }
         painter->drawPixmap(area.topLeft(), m_raster);
     } else {
-        std::vector<PictureItem> bands;
-        if (m_contourMapping)
-            appendBands(m_engine, *m_contourMapping, bands);
-        paintPictureItems(*painter, bands);
-        paintPictureItems(*painter, m_picture);
+        // At full resolution: a printer or a PDF shows what the screen cannot.
+        std::vector<PictureItem> full;
+        if (m_contourMapping) {
+            appendBands(m_engine, *m_contourMapping, full);
+            appendIsolines(m_engine, *m_contourMapping, full);
+        }
+        if (gridPoints)
+            appendGridPoints(m_engine, sceneMapping(), full);
+        paintPictureItems(*painter, full);
     }
     painter->restore();
 }

@@ -102,3 +102,32 @@ TEST(Isolines, SmoothingSamplesBezierArcs)
     Polyline two{{{0, 0}, {1, 1}}, false};
     EXPECT_EQ(smoothPolyline(two).size(), 2u);
 }
+
+// Tracing only the candidate triangles of each level gives the very lines a scan of every
+// triangle gives, on a rough field with values exactly on some levels.
+TEST(Isolines, CandidateTrianglesTraceTheSameLines)
+{
+    const Grid g = grid(30, 20, [](double x, double y) {
+        return std::round(4 * (std::sin(1.7 * x) * std::cos(2.3 * y) + 0.05 * x)) / 4;
+    });
+    const std::vector<double> levels{-1.0, -0.5, -0.25, 0.0, 0.3, 0.75, 1.0};
+    const auto candidates = isolineCandidates(g.nodes, g.tris, levels);
+    ASSERT_EQ(candidates.size(), levels.size());
+    size_t lines = 0;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        EXPECT_LT(candidates[k].size(), g.tris.size());
+        const std::vector<Polyline> all = traceIsolines(g.nodes, g.tris, levels[k]);
+        const std::vector<Polyline> some = traceIsolines(g.nodes, g.tris, levels[k], candidates[k]);
+        ASSERT_EQ(all.size(), some.size()) << "level " << levels[k];
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i].closed, some[i].closed);
+            ASSERT_EQ(all[i].points.size(), some[i].points.size());
+            for (size_t p = 0; p < all[i].points.size(); ++p) {
+                EXPECT_EQ(all[i].points[p].x, some[i].points[p].x);
+                EXPECT_EQ(all[i].points[p].y, some[i].points[p].y);
+            }
+        }
+        lines += all.size();
+    }
+    EXPECT_GT(lines, 10u);
+}
