@@ -4,6 +4,14 @@
 <context>
     <name>tesk::gui::ArraysPage</name>
     <message>
+        <source>ABEM protocol (*.xml)</source>
+        <translation>Протокол ABEM (*.xml)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; - недопустимое целое число</translation>
+    </message>
+    <message>
         <source>Save protocol</source>
         <translation>Сохранить протокол</translation>
     </message>
@@ -132,6 +140,14 @@
 </context>
 <context>
     <name>tesk::gui::MainWindow</name>
+    <message>
+        <source>Sequence export</source>
+        <translation>Экспорт последовательности</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; - недопустимое целое число</translation>
+    </message>
     <message>
         <source>Open</source>
         <translation>Открыть</translation>
@@ -282,6 +298,30 @@
 </context>
 <context>
     <name>tesk::gui::ProtocolGridView</name>
+    <message>
+        <source>Set currents</source>
+        <translation>Задать токи</translation>
+    </message>
+    <message>
+        <source>Set current to AB</source>
+        <translation>Установить ток для AB</translation>
+    </message>
+    <message>
+        <source>Increase the current for all selected</source>
+        <translation>Увеличить ток для всех выбранных</translation>
+    </message>
+    <message>
+        <source>Decrease the current for all selected</source>
+        <translation>Уменьшить ток для всех выбранных</translation>
+    </message>
+    <message>
+        <source>Increase the current for all measurements below</source>
+        <translation>Увеличить ток для всех измерений ниже</translation>
+    </message>
+    <message>
+        <source>Decrease the current for all measurements below</source>
+        <translation>Уменьшить ток для всех измерений ниже</translation>
+    </message>
     <message>
         <source>Create new protocol</source>
         <translation>Создать новый протокол</translation>
@@ -532,6 +572,28 @@ lines on a color contour image.</source>
     <message>
         <source>Select datum with</source>
         <translation>Отбраковка измерений</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::SelectCurrentDialog</name>
+    <message>
+        <source>Select current</source>
+        <translation>Выберите ток</translation>
+    </message>
+    <message>
+        <source>Set current, mA</source>
+        <translation>Установить ток, мА</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::CurrentPairsDialog</name>
+    <message>
+        <source>I, mA</source>
+        <translation>I, мА</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <unordered_map>
@@ -150,6 +151,31 @@ std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, i
     appendLine(out, "</Protocol>");
     noteRowsLeftOut(warnings, notInCable, kNotInCableReason);
     return out;
+}
+
+std::string generatorAbemSequence(const ArrayGenerator& generator, int channels, std::vector<std::string>* warnings)
+{
+    const Scheme scheme = generator.DrawScheme(generator.type(), generator.subtype());
+    const double a = std::isfinite(generator.spacing()) && generator.spacing() > 0 ? generator.spacing() : 1.0;
+    auto position = [](double p) { return p < 0 ? -1 : static_cast<int>(std::lround(p)); };
+    std::vector<ExportRow> rows;
+    rows.reserve(static_cast<size_t>(generator.generatedCount()));
+    for (const SchemePoint& point : scheme.points) {
+        if (point.position != 0)
+            continue;
+        const Quadruple& q = generator.generatedSet()[static_cast<size_t>(point.quadruple)];
+        ExportRow r;
+        r.A = position(q.A);
+        r.B = position(q.B);
+        r.M = position(q.M);
+        r.N = position(q.N);
+        r.centre = point.x / a;
+        r.spacing = point.z / a;
+        r.selected = true;
+        rows.push_back(r);
+    }
+    return abemSequence(rows, static_cast<size_t>(std::max(generator.electrodeCount(), 0)), channels, generator.type(),
+                        warnings);
 }
 
 SequenceFiles WriteAbemSequence(const Document& doc, const std::string& path, const WriteOptions& options)

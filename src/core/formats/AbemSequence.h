@@ -12,6 +12,8 @@
 
 namespace tesk {
 
+class ArrayGenerator;
+
 /// The question the ABEM export asks before writing: prompt, caption and default answer.
 inline constexpr std::string_view kAbemChannelPrompt = "Enter channel number";
 inline constexpr std::string_view kAbemChannelCaption = "1..20";
@@ -32,6 +34,11 @@ std::optional<int> abemChannelCount(std::string_view answer);
 /// counted in warnings (may be null).
 std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, int channels, int arrayType,
                          std::vector<std::string>* warnings);
+
+/// The generator's set as an ABEM protocol: positions of the ideal cable as
+/// cable positions, every quadruple of the first cable position, focus X and Z
+/// as the scheme places them, in electrode spacings.
+std::string generatorAbemSequence(const ArrayGenerator& generator, int channels, std::vector<std::string>* warnings);
 
 /// Writes the protocol to path with its extension replaced by ".xml", and the
 /// "_2_n" file of the second cable position when the cable is shifted. Throws IoError.

@@ -25,9 +25,13 @@ std::vector<int> Document::defaultComparedColumns()
 
 double Document::currentOf(double index) const
 {
-    if (!std::isfinite(index) || index < 0 || index >= static_cast<double>(currentsTable.size()))
+    if (!std::isfinite(index))
         return NoValue;
-    return currentsTable[static_cast<size_t>(std::lround(index))];
+    // Rounded first: 10.6 in an eleven-entry table is past its end.
+    const long long i = std::llround(index);
+    if (i < 0 || i >= static_cast<long long>(currentsTable.size()))
+        return NoValue;
+    return currentsTable[static_cast<size_t>(i)];
 }
 
 bool anyValue(const Document& doc, int c)

@@ -103,6 +103,18 @@ bool VoltageWithinLimits(double voltage, const SyntheticVoltageSettings& setting
     return VoltageWithinLimits(voltage, settings.minVoltage, settings.maxVoltage);
 }
 
+bool currentMenuOffered(const Document& doc, int row, Edition edition)
+{
+    if (row < 0 || row >= static_cast<int>(doc.measurements.size()))
+        return false;
+    const MeasurementRow& r = doc.measurements[static_cast<size_t>(row)];
+    if (hasValue(r[col::MeasuredCurrent]))
+        return false;
+    if (hasValue(r[col::Voltage]))
+        return true;
+    return edition == Edition::Plw && !hasValue(r[col::ObservedUI]);
+}
+
 std::vector<int> selectedRows(const Document& doc)
 {
     std::vector<int> rows;

@@ -4,6 +4,7 @@
 
 #include "core/model/Document.h"
 #include "core/model/SettingsValues.h"
+#include "core/model/SwitchingTypes.h"
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ double SyntheticVoltage(const Document& doc, const MeasurementRow& row, double r
 bool VoltageWithinLimits(double voltage, double minVoltage, double maxVoltage);
 /// The same with the limits of the settings.
 bool VoltageWithinLimits(double voltage, const SyntheticVoltageSettings& settings);
+
+/// True when a right click in the "I, mA" cell of a row opens the current menu:
+/// the row has a voltage and no measured current; in the PLW edition also a row
+/// with neither, unless it has an observed U/I.
+bool currentMenuOffered(const Document& doc, int row, Edition edition);
 
 /// Rows with the selection flag (column 18) set, in protocol order.
 std::vector<int> selectedRows(const Document& doc);

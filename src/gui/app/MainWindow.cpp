@@ -87,6 +87,12 @@ MainWindow::MainWindow(const ShellOptions& options, QWidget* parent)
         QString text = QInputDialog::getText(this, windowTitle(), question, QLineEdit::Normal, answer, &ok);
         return ok ? std::optional<QString>(text) : std::nullopt;
     };
+    m_dialogs.askTitledText = [this](const QString& caption, const QString& question,
+                                     const QString& answer) -> std::optional<QString> {
+        bool ok = false;
+        QString text = QInputDialog::getText(this, caption, question, QLineEdit::Normal, answer, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
     m_dialogs.choose = [this](const QString& title, const QString& text, const QStringList& buttons) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
         QList<QAbstractButton*> added;
@@ -262,6 +268,9 @@ void MainWindow::installProtocolGrid()
         layout->addWidget(splitter);
     }
     menu(MainMenu::Protocol)->addActions(grid->protocolMenuActions());
+    buildSequenceActions(menu(MainMenu::Protocol));
+    grid->setEdition(m_edition);
+    menu(MainMenu::Options)->addAction(grid->setCurrentsAction());
     menu(MainMenu::Options)->addAction(grid->combineSumAction());
     menu(MainMenu::Options)->addAction(grid->combineDifferenceAction());
     m_toolBar->addAction(grid->createProtocolAction());
@@ -373,6 +382,7 @@ void MainWindow::setDialogs(ShellDialogs dialogs)
     merge(m_dialogs.openFileName, dialogs.openFileName);
     merge(m_dialogs.saveFileName, dialogs.saveFileName);
     merge(m_dialogs.askText, dialogs.askText);
+    merge(m_dialogs.askTitledText, dialogs.askTitledText);
     merge(m_dialogs.choose, dialogs.choose);
     merge(m_dialogs.startProgram, dialogs.startProgram);
     merge(m_dialogs.openWithDesktop, dialogs.openWithDesktop);

@@ -47,6 +47,9 @@ struct ShellDialogs {
     std::function<QString(const QStringList& filters, int& filterIndex, const QString& directory)> openFileName;
     /// Save dialog: filters, the chosen filter index (1-based, in and out), proposed name; empty when cancelled.
     std::function<QString(const QStringList& filters, int& filterIndex, const QString& proposed)> saveFileName;
+    /// Text question with its own caption and a default answer; nullopt when cancelled.
+    std::function<std::optional<QString>(const QString& caption, const QString& question, const QString& defaultAnswer)>
+        askTitledText;
     /// Text question with a default answer; nullopt when cancelled.
     std::function<std::optional<QString>(const QString& question, const QString& defaultAnswer)> askText;
     /// Question with named buttons: the index of the button chosen, -1 when the box was closed.
@@ -124,6 +127,11 @@ public:
     bool saveFile();
     /// "Add to project" of a chosen project file; asks for the shift.
     bool addToProjectFile(const QString& path);
+    /// "Sequence export": writes the protocol for an instrument ("abem-sequence",
+    /// "kelx64", "vyr-sequence" or "volar") to the chosen path, and the "_2_n"
+    /// file of a shifted cable; the ABEM file first asks for the channel count.
+    /// Rows the format cannot hold are left out and the user told. True when written.
+    bool exportSequenceTo(const QString& formatName, const QString& path);
     /// "Load second data set" of a chosen project file.
     bool loadSecondDataSetFile(const QString& path);
     /// "UnDo": back to the snapshot before the newest one.
@@ -175,6 +183,7 @@ private:
     void installProtocolGrid();
     void buildShellActions();
     void buildFileActions();
+    void buildSequenceActions(QMenu* protocolMenu);
     void rebuildRecentMenu();
     void applyOpened(OpenedFile& opened, const QString& path);
     bool exportColumnText(const QString& path);

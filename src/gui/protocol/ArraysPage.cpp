@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/ArraysPage.h"
 
+#include "core/formats/AbemSequence.h"
 #include "core/numeric/FileIo.h"
 #include "gui/protocol/ArrayPictures.h"
 #include "gui/protocol/SchemeView.h"
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -131,13 +133,20 @@ ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(w
     m_pages->addTab(schemePage, QString::fromUtf8("Схема"));
 
     m_dialogs.saveFileName = [this](QString& extension) {
+        const QString plain = tr("protocol files (*.txt)"), abem = tr("ABEM protocol (*.xml)");
         QString filter;
-        const QString name = QFileDialog::getSaveFileName(this, tr("Save protocol"), QString(),
-                                                          tr("protocol files (*.txt)"), &filter);
-        extension = ".txt";
+        const QString name =
+            QFileDialog::getSaveFileName(this, tr("Save protocol"), QString(), plain + ";;" + abem, &filter);
+        extension = filter == abem ? ".xml" : ".txt";
         return name;
     };
     m_dialogs.error = [this](const QString& text) { QMessageBox::critical(this, tr("Save protocol"), text); };
+    m_dialogs.askText = [this](const QString& caption, const QString& question,
+                               const QString& answer) -> std::optional<QString> {
+        bool ok = false;
+        QString text = QInputDialog::getText(this, caption, question, QLineEdit::Normal, answer, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
 
     showSelection();
 
@@ -340,6 +349,26 @@ void ArraysPage::saveProtocol()
     const std::string path = generatorProtocolFileName(QFile::encodeName(chosen).toStdString(),
                                                        extension.toStdString());
     try {
+        if (extension == ".xml") {
+            const std::optional<QString> answer =
+                m_dialogs.askText ? m_dialogs.askText(QString::fromUtf8(kAbemChannelCaption.data()),
+                                                      QString::fromUtf8(kAbemChannelPrompt.data()),
+                                                      QString::fromUtf8(kAbemChannelDefault.data()))
+                                  : std::optional<QString>(QString::fromUtf8(kAbemChannelDefault.data()));
+            if (!answer)
+                return;
+            const std::optional<int> channels = abemChannelCount(answer->toStdString());
+            if (!channels) {
+                if (m_dialogs.error)
+                    m_dialogs.error(tr("'%1' is not a valid integer value").arg(*answer));
+                return;
+            }
+            std::vector<std::string> warnings;
+            writeFileAtomically(path, generatorAbemSequence(m_generator, *channels, &warnings));
+            if (!warnings.empty() && m_dialogs.error)
+                m_dialogs.error(QString::fromStdString(warnings.front()));
+            return;
+        }
         saveGeneratorProtocol(path, m_generator.generatedSet());
     } catch (const IoError& e) {
         if (m_dialogs.error)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -27,6 +28,9 @@ struct ArraysDialogs {
     std::function<QString(QString& extension)> saveFileName;
     /// Modal error box.
     std::function<void(const QString&)> error;
+    /// Text question with caption and default answer (the ABEM channel count);
+    /// nullopt when cancelled.
+    std::function<std::optional<QString>(const QString& caption, const QString& question, const QString& answer)> askText;
 };
 
 /// The array generator as a page of the main window ("Arrays"): the page

@@ -2,15 +2,20 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/ProtocolGridView.h"
 
+#include "gui/protocol/CurrentDialogs.h"
+
 #include "core/model/ChangeStep.h"
+#include "core/protocol/Currents.h"
 #include "core/protocol/ProtocolAssembly.h"
 #include "core/protocol/ProtocolGrid.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -37,7 +42,7 @@ public:
     {
         beginResetModel();
         m_rows = gridRows(m_wb.document);
-        sortGridRows(m_wb.document, m_rows, sortColumn, sortDescending);
+        sortGridRows(m_wb.document, m_rows, sortColumn, sortDescending, syntheticVoltageSettings(m_wb.settings));
         m_texts.clear();
         loadHeaders();
         endResetModel();
@@ -52,6 +57,14 @@ public:
     {
         auto it = std::find(m_rows.begin(), m_rows.end(), row);
         return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+    }
+    /// The rows in grid order.
+    const std::vector<int>& rows() const { return m_rows; }
+    /// Lines from first to last drawn again (a current changed).
+    void linesChanged()
+    {
+        if (!m_rows.empty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, gridcol::Count - 1));
     }
     int rowAt(int line) const
     {
@@ -74,10 +87,16 @@ public:
             return gridCellText(m_wb.document, row, column) == "1" ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignCenter);
+        // The limits are read afresh at each drawing.
+        if (role == Qt::ForegroundRole && column == gridcol::SyntheticVoltage &&
+            !gridSyntheticVoltageWithinLimits(m_wb.document, row, syntheticVoltageSettings(m_wb.settings)))
+            return QColor(Qt::red);
         if ((role != Qt::DisplayRole && role != Qt::EditRole) || column == gridcol::Id)
             return {};
         if (auto it = m_texts.constFind(key(row, column)); it != m_texts.constEnd())
             return *it;
+        if (column == gridcol::SyntheticVoltage)
+            return QString::fromStdString(gridCellText(m_wb.document, row, column, syntheticVoltageSettings(m_wb.settings)));
         return QString::fromStdString(gridCellText(m_wb.document, row, column));
     }
 
@@ -282,6 +301,24 @@ ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProv
     connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this, allFlags](const QPoint& pos) { allFlags(m_grid->horizontalHeader()->logicalIndexAt(pos), false); });
 
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_grid->indexAt(pos);
+        if (index.column() != gridcol::Current)
+            return;
+        const int row = m_model->rowAt(index.row());
+        if (!currentMenuOffered(m_wb.document, row, m_edition))
+            return;
+        m_menuLine = index.row();
+        currentMenu()->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+    m_chooseCurrent = [this](const std::vector<std::string>& items, int preset) -> std::optional<int> {
+        SelectCurrentDialog dialog(items, preset, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.chosen();
+    };
+
     m_createAction = makeAction(tr("Create new protocol"), "CreateProtocolAction", [this] { addArrays(true); });
     m_addArrayAction = makeAction(tr("Add array to protocol"), "AddArrayAction", [this] { addArrays(false); });
     m_addRecordAction = makeAction(tr("Add record to protocol"), "AddRecordAction", [this] { insertRecord(); });
@@ -294,6 +331,7 @@ ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProv
     m_combineSumAction = makeAction(QStringLiteral("AMN+BMN->AMNB"), "CombineSumAction", [this] { combine(true); });
     m_combineDifferenceAction =
         makeAction(QStringLiteral("AMN+BMN->AMNA"), "CombineDifferenceAction", [this] { combine(false); });
+    m_setCurrentsAction = makeAction(tr("Set currents"), "SetCurrentsAction", [this] { editCurrentsByPair(); });
 
     refresh();
 }
@@ -312,6 +350,67 @@ QList<QAction*> ProtocolGridView::protocolMenuActions() const
 {
     return {m_addArrayAction, m_addRecordAction, m_sortProtocolAction, m_sortDatumAction, m_reciprocalsAction,
             m_repeatsAction};
+}
+
+QMenu* ProtocolGridView::currentMenu()
+{
+    if (m_currentMenu)
+        return m_currentMenu;
+    m_currentMenu = new QMenu(this);
+    m_currentMenu->setObjectName("CurrentMenu");
+    auto add = [this](const QString& text, const char* name, std::function<void()> run) {
+        QAction* a = m_currentMenu->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    };
+    add(tr("Set current to AB"), "SetCurrentToAB", [this] { setCurrentForClickedPair(); });
+    add(tr("Increase the current for all selected"), "IncreaseSelected", [this] { stepCurrents(+1, true); });
+    add(tr("Decrease the current for all selected"), "DecreaseSelected", [this] { stepCurrents(-1, true); });
+    add(tr("Increase the current for all measurements below"), "IncreaseBelow", [this] { stepCurrents(+1, false); });
+    add(tr("Decrease the current for all measurements below"), "DecreaseBelow", [this] { stepCurrents(-1, false); });
+    return m_currentMenu;
+}
+
+void ProtocolGridView::openCurrentMenuAt(int line) { m_menuLine = line; }
+
+void ProtocolGridView::stepCurrents(int step, bool selected)
+{
+    const int changedRows = selected ? StepSelectedCurrents(m_wb.document, step)
+                                     : StepCurrentsBelow(m_wb.document, m_model->rows(), m_menuLine, step);
+    // The "selected" commands place rows again even when no index moved.
+    if (changedRows > 0 || selected)
+        currentsChanged();
+}
+
+void ProtocolGridView::setCurrentForClickedPair()
+{
+    const int row = m_model->rowAt(m_menuLine);
+    if (row < 0 || !m_chooseCurrent)
+        return;
+    const std::optional<int> chosen =
+        m_chooseCurrent(sourcePairCurrentChoices(m_wb.document), sourcePairCurrentPreset(m_wb.document, row));
+    if (!chosen)
+        return;
+    if (SetCurrentForSourcePair(m_wb.document, row, *chosen) > 0)
+        currentsChanged();
+}
+
+void ProtocolGridView::editCurrentsByPair()
+{
+    CurrentPairsDialog dialog(m_wb.document, this);
+    if (m_pairsDialogHook)
+        m_pairsDialogHook(dialog);
+    else
+        dialog.exec();
+    dialog.done(QDialog::Accepted); // applies once, if the window was not closed yet
+    if (dialog.rowsChanged() > 0)
+        currentsChanged();
+}
+
+void ProtocolGridView::currentsChanged()
+{
+    m_model->linesChanged();
+    changed();
 }
 
 int ProtocolGridView::currentRow() const { return m_model->rowAt(m_grid->currentIndex().row()); }

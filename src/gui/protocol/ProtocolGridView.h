@@ -3,17 +3,23 @@
 #pragma once
 
 #include "core/app/Workbench.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/protocol/ArrayGenerator.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
+class QMenu;
 class QTableView;
 
 namespace tesk::gui {
 
+class CurrentPairsDialog;
 class ProtocolGridModel;
 
 /// The measurement grid of the "Protocol" page (`AdvStringGrid1`) and the
@@ -53,6 +59,22 @@ public:
     QAction* combineSumAction() const { return m_combineSumAction; }
     /// "AMN+BMN->AMNA" (menu "Options").
     QAction* combineDifferenceAction() const { return m_combineDifferenceAction; }
+    /// "Set currents" (menu "Options"): the window "Ввод тока".
+    QAction* setCurrentsAction() const { return m_setCurrentsAction; }
+    /// The pop-up of column "I, mA", for the grid line last clicked.
+    QMenu* currentMenu();
+    /// Makes a grid line (0-based) the one the current menu works on, as a right click does.
+    void openCurrentMenuAt(int line);
+    /// The edition: its rules decide when the current menu opens.
+    void setEdition(Edition edition) { m_edition = edition; }
+    /// Replaces the "Select current" dialog (tests): items and preset in, the index chosen or nullopt.
+    void setCurrentChooser(std::function<std::optional<int>(const std::vector<std::string>&, int)> chooser)
+    {
+        m_chooseCurrent = std::move(chooser);
+    }
+    /// Replaces running the "Ввод тока" window modally (tests drive and close it).
+    void setCurrentPairsHook(std::function<void(CurrentPairsDialog&)> hook) { m_pairsDialogHook = std::move(hook); }
+
     /// The commands of the menu "Protocol", in menu order.
     QList<QAction*> protocolMenuActions() const;
 
@@ -81,6 +103,10 @@ private:
     void addReciprocals();
     void assignRepeats();
     void combine(bool sum);
+    void stepCurrents(int step, bool selected);
+    void setCurrentForClickedPair();
+    void editCurrentsByPair();
+    void currentsChanged();
     void changed();
     void showMessage(MsgId id);
     QAction* makeAction(const QString& caption, const char* name, std::function<void()> run);
@@ -101,6 +127,12 @@ private:
     QAction* m_repeatsAction = nullptr;
     QAction* m_combineSumAction = nullptr;
     QAction* m_combineDifferenceAction = nullptr;
+    QAction* m_setCurrentsAction = nullptr;
+    QMenu* m_currentMenu = nullptr;
+    int m_menuLine = -1;
+    Edition m_edition = Edition::Standard;
+    std::function<std::optional<int>(const std::vector<std::string>&, int)> m_chooseCurrent;
+    std::function<void(CurrentPairsDialog&)> m_pairsDialogHook;
 };
 
 } // namespace tesk::gui

@@ -227,3 +227,28 @@ TEST(AbemSequence, PlannedProtocolReadsBackFromTheXml)
         planned.insert({{numbered(r.A, r.B), numbered(r.M, r.N)}, {r.centre, r.spacing}});
     EXPECT_EQ(written, planned) << "every row once, its electrodes, centre and spacing as planned";
 }
+
+TEST(AbemSequence, GeneratorSetUsesIdealPositionsAndSchemeFocus)
+{
+    ArrayGenerator g;
+    GeneratorInputs in;
+    in.electrodeCount = 12;
+    in.spacing = 2.0;
+    g.restoreSelection(static_cast<int>(ArrayType::DipoleDipole), 0);
+    g.pageShown(in, false);
+    ASSERT_GT(g.generatedCount(), 4);
+    std::string name;
+    const std::vector<Measure> measures = parseMeasures(generatorAbemSequence(g, 4, nullptr), &name);
+    EXPECT_EQ(name, "DipoleDipole");
+    std::multimap<std::pair<std::pair<int, int>, std::pair<int, int>>, std::pair<double, double>> written, generated;
+    for (const Measure& m : measures)
+        for (const Receiver& r : m.rx)
+            written.insert({{m.tx, r.pair}, {r.x, r.z}});
+    for (const Quadruple& q : g.generatedSet()) {
+        const int A = static_cast<int>(q.A), B = static_cast<int>(q.B), M = static_cast<int>(q.M), N = static_cast<int>(q.N);
+        // Dipole-dipole on the scheme: X the mean of the four, Z the distance between the dipole centres.
+        generated.insert({{numbered(A, B), numbered(M, N)},
+                          {(q.A + q.B + q.M + q.N) / 4, std::fabs((q.A + q.B) / 2 - (q.M + q.N) / 2)}});
+    }
+    EXPECT_EQ(written, generated);
+}

@@ -259,3 +259,28 @@ TEST(MeasurementSetCurrents, TableInMilliamperesAndThePresetCurrent)
     doc.defaultCurrentIndex = 9;
     EXPECT_EQ(measurementSetCurrentPreset(doc), 0);
 }
+
+TEST(CurrentMenu, OfferedByVoltageMeasuredCurrentAndEdition)
+{
+    struct Case {
+        double voltage, measuredCurrent, observedUI;
+        bool standard, plw;
+    };
+    const Case cases[] = {
+        {12.0, NoValue, NoValue, true, true},     // a voltage and no measured current
+        {12.0, 5.0, NoValue, false, false},       // a measured current closes it
+        {NoValue, NoValue, NoValue, false, true}, // a bare protocol row: PLW only
+        {NoValue, NoValue, 3.5, false, false},    // observed U/I without voltage
+    };
+    for (const Case& c : cases) {
+        Document doc = lineDocument(4);
+        MeasurementRow r = row(0, 1, 2, 3);
+        r[col::Voltage] = c.voltage;
+        r[col::MeasuredCurrent] = c.measuredCurrent;
+        r[col::ObservedUI] = c.observedUI;
+        doc.measurements = {r};
+        EXPECT_EQ(currentMenuOffered(doc, 0, Edition::Standard), c.standard) << c.voltage << " " << c.observedUI;
+        EXPECT_EQ(currentMenuOffered(doc, 0, Edition::Plw), c.plw) << c.voltage << " " << c.observedUI;
+        EXPECT_FALSE(currentMenuOffered(doc, 1, Edition::Plw));
+    }
+}

@@ -334,3 +334,60 @@ TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndUnbuiltReadersSaySo)
 }
 
 } // namespace
+
+TEST_F(FileActionsTest, SequenceExportWritesEachInstrumentsFileAndSaysWhatWasLeftOut)
+{
+    MainWindow w;
+    ScriptedDialogs d;
+    d.attach(w);
+    QStringList titled;
+    std::optional<QString> channels = QString("50");
+    gui::ShellDialogs extra;
+    extra.askTitledText = [&](const QString& caption, const QString& question, const QString& answer) {
+        titled << caption + "|" + question + "|" + answer;
+        return channels;
+    };
+    w.setDialogs(extra);
+    Document doc = test::lineDocument(8);
+    doc.measurements = {test::row(0, 1, 2, 3), test::row(-1, 2, 3, 4), test::row(1, 2, 3, -1)};
+    for (MeasurementRow& r : doc.measurements)
+        r[col::Selected] = 1;
+    doc.cableShift = 1;
+    w.workbench().document = doc;
+
+    QMenu* sub = w.menu(gui::MainMenu::Protocol)->findChild<QMenu*>("SequenceExportMenu");
+    ASSERT_NE(sub, nullptr);
+    QStringList captions;
+    for (QAction* a : sub->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"ABEM TERRAMETR", "KELx64", "VYR-ORBIVANE", "VOLAR"}));
+
+    // VYR-ORBIVANE: the row without N cannot be written; the user hears so. The shifted cable
+    // gives the second file.
+    d.savePath = path("line.txt");
+    sub->findChild<QAction*>("VyrSequenceAction")->trigger();
+    EXPECT_EQ(d.saveFilters, QStringList{"VYR-ORBIVANE (*.txt)"});
+    EXPECT_TRUE(QFile::exists(path("line.txt")));
+    EXPECT_TRUE(QFile::exists(path("line_2_n.txt")));
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_TRUE(d.messages.front().contains("left out")) << d.messages.front().toStdString();
+
+    // ABEM asks for the channel count: 50 is taken as 20, a word stops the export.
+    d.savePath = path("abem");
+    sub->findChild<QAction*>("AbemSequenceAction")->trigger();
+    EXPECT_EQ(titled, QStringList{"1..20|Enter channel number|8"});
+    EXPECT_EQ(d.saveFilters, QStringList{"ABEM (*.xml)"});
+    const std::string xml = readFileBytes(path("abem.xml").toStdString());
+    EXPECT_NE(xml.find("<Protocol>"), std::string::npos);
+    channels = QString("many");
+    d.messages.clear();
+    EXPECT_FALSE(w.exportSequenceTo("abem-sequence", path("other.xml")));
+    EXPECT_FALSE(QFile::exists(path("other.xml")));
+    EXPECT_EQ(d.messages, QStringList{"'many' is not a valid integer value"});
+
+    // A place that cannot be written gives one error and no success.
+    d.messages.clear();
+    EXPECT_FALSE(w.exportSequenceTo("volar", "/nonexistent-dir/line.tmg"));
+    EXPECT_EQ(d.messages.size(), 1);
+    w.workbench().markSaved();
+}

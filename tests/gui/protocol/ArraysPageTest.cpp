@@ -192,7 +192,8 @@ TEST(ArraysPage, SaveProtocolWritesThePlainTextFile)
                             ext = ".txt";
                             return chosen;
                         },
-                        [&](const QString& e) { errors << e; }});
+                        [&](const QString& e) { errors << e; },
+                        {}});
     f.find<QToolButton>("saveProtocolButton")->click();
     const std::string text = readFileBytes((dir / "prot1.txt").string());
     EXPECT_EQ(text.rfind("#  A   B   M   N\r\n0 -1 1 2\r\n", 0), 0u) << text;
@@ -218,4 +219,44 @@ TEST(ArraysPage, EmptyCableSetBuildsNothing)
     page.findChild<QComboBox*>("typeBox")->setCurrentIndex(2);
     EXPECT_EQ(wb.settings.arrayType, 2);
     EXPECT_TRUE(page.generator().levels().empty());
+}
+
+TEST(ArraysPage, SaveProtocolWritesTheAbemFileAfterTheChannelQuestion)
+{
+    Fixture f(8);
+    const auto dir = std::filesystem::temp_directory_path() / "tesk-arrays-page-abem";
+    std::filesystem::create_directories(dir);
+    QStringList errors, asked;
+    const QString chosen = QString::fromStdString((dir / "prot.xml").string());
+    std::optional<QString> answer = QString("2");
+    f.page->setDialogs({[&](QString& ext) {
+                            ext = ".xml";
+                            return chosen;
+                        },
+                        [&](const QString& e) { errors << e; },
+                        [&](const QString& caption, const QString& question, const QString&) {
+                            asked << caption + " " + question;
+                            return answer;
+                        }});
+    f.page->saveProtocol();
+    EXPECT_EQ(asked, QStringList{"1..20 Enter channel number"});
+    const std::string text = readFileBytes((dir / "prot1.xml").string());
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text.substr(0, 80);
+    // Two channels: no measure holds more than two receivers.
+    size_t pos = 0;
+    while ((pos = text.find("<Measure>", pos)) != std::string::npos) {
+        const size_t end = text.find("</Measure>", pos);
+        int rx = 0;
+        for (size_t p = text.find("<Rx>", pos); p != std::string::npos && p < end; p = text.find("<Rx>", p + 1))
+            ++rx;
+        EXPECT_GE(rx, 1);
+        EXPECT_LE(rx, 2);
+        pos = end;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
+    answer.reset(); // cancelled: nothing more is written
+    std::filesystem::remove(dir / "prot1.xml");
+    f.page->saveProtocol();
+    EXPECT_FALSE(std::filesystem::exists(dir / "prot1.xml"));
+    std::filesystem::remove_all(dir);
 }

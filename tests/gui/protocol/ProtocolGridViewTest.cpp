@@ -4,7 +4,10 @@
 
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"
+#include "core/protocol/Currents.h"
 #include "core/protocol/ProtocolGrid.h"
+#include "core/numeric/NumberText.h"
+#include "gui/protocol/CurrentDialogs.h"
 #include "gui/app/MainWindow.h"
 #include "gui/cableset/ProfileSelector.h"
 #include "gui/display/DisplayPanel.h"
@@ -24,6 +27,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -406,4 +410,106 @@ TEST(ProtocolGridView, SitsInTheMainWindow)
     profiles->comboBox()->setCurrentIndex(1);
     ASSERT_EQ(window.workbench().document.activeProfile, 1);
     EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+TEST(ProtocolGridView, SyntheticVoltageColumnFollowsTheSettingsAndLimits)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    ASSERT_GT(f.model()->rowCount(), 3);
+    const auto us = [&](int line) { return ParseNumber(f.cell(line, gridcol::SyntheticVoltage).toStdString()); };
+    const auto red = [&](int line) {
+        return f.model()->index(line, gridcol::SyntheticVoltage).data(Qt::ForegroundRole).value<QColor>() ==
+               QColor(Qt::red);
+    };
+    const MeasurementRow& r = f.rows()[0];
+    // 1 mA x 500 ohm m x |1/K| x 1000.
+    EXPECT_NEAR(us(0), 0.001 * 500 * r[col::SyntheticUI] * 1000, 0.01 * us(0));
+    EXPECT_FALSE(red(0));
+    f.wb.settings.resistivity = "1000";
+    EXPECT_NEAR(us(0), 0.001 * 1000 * r[col::SyntheticUI] * 1000, 0.01 * us(0));
+    f.wb.settings.maxVoltage = "0.0001"; // read afresh at each drawing
+    EXPECT_TRUE(red(0));
+}
+
+TEST(ProtocolGridView, CurrentMenuStepsAndSetsTheSourcePair)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    const int n = f.model()->rowCount();
+    ASSERT_GT(n, 6);
+    const QPoint at = f.view->grid()->visualRect(f.model()->index(2, gridcol::Current)).center();
+    // A planned row has no voltage: no menu in the standard edition, the menu in the PLW one.
+    f.view->setEdition(Edition::Standard);
+    emit f.view->grid()->customContextMenuRequested(at);
+    EXPECT_FALSE(f.view->currentMenu()->isVisible());
+    f.view->setEdition(Edition::Plw);
+    emit f.view->grid()->customContextMenuRequested(at);
+    EXPECT_TRUE(f.view->currentMenu()->isVisible());
+    f.view->currentMenu()->hide();
+
+    auto trigger = [&](const char* name) { f.view->currentMenu()->findChild<QAction*>(name)->trigger(); };
+    const int changesBefore = f.changes;
+    trigger("IncreaseBelow"); // from line 2 down
+    EXPECT_EQ(f.cell(1, gridcol::Current), "1");
+    EXPECT_EQ(f.cell(2, gridcol::Current), "5");
+    EXPECT_EQ(f.cell(n - 1, gridcol::Current), "5");
+    EXPECT_GT(f.changes, changesBefore);
+
+    // "Set current to AB": every row of line 2's A and B takes the chosen current.
+    std::vector<std::string> offered;
+    f.view->setCurrentChooser([&](const std::vector<std::string>& items, int preset) -> std::optional<int> {
+        offered = items;
+        EXPECT_EQ(preset, 2); // line 2's current, 5 mA
+        return 0;
+    });
+    trigger("SetCurrentToAB");
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "0.5");
+    const MeasurementRow& clicked = f.rows()[static_cast<size_t>(2)];
+    for (const MeasurementRow& r : f.rows()) {
+        if (r[col::A] == clicked[col::A] && r[col::B] == clicked[col::B]) {
+            EXPECT_EQ(r[col::Current], 0.0);
+        }
+    }
+    EXPECT_EQ(f.cell(2, gridcol::Current), "0.50");
+}
+
+TEST(ProtocolGridView, CurrentPairsWindowDragsAndAppliesOnClose)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    ASSERT_GT(f.model()->rowCount(), 6);
+    int entries = 0;
+    f.view->setCurrentPairsHook([&](CurrentPairsDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        entries = d.grid()->rowCount();
+        ASSERT_GE(entries, 5);
+        EXPECT_EQ(d.grid()->item(0, paircol::Current)->text(), "1");
+        ASSERT_GE(f.wb.document.currentsTable.size(), 3u);
+        d.setCurrent(4, 2); // 5 mA
+        EXPECT_EQ(d.grid()->item(4, paircol::Current)->text(), "5");
+        // The user drags in the current column from entry 5 up to entry 2.
+        QWidget* vp = d.grid()->viewport();
+        const QPoint from = d.grid()->visualRect(d.grid()->model()->index(4, paircol::Current)).center();
+        const QPoint to = d.grid()->visualRect(d.grid()->model()->index(1, paircol::Current)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, from, vp->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(vp, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, vp->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(vp, &release);
+        for (int e = 1; e <= 4; ++e)
+            EXPECT_EQ(d.grid()->item(e, paircol::Current)->text(), "5") << e;
+        EXPECT_EQ(d.grid()->item(0, paircol::Current)->text(), "1");
+        d.close();
+    });
+    const int changesBefore = f.changes;
+    f.view->setCurrentsAction()->trigger();
+    EXPECT_GT(f.changes, changesBefore);
+    const std::vector<tesk::abi> pairs = buildCurrentPairs(f.wb.document);
+    ASSERT_EQ(static_cast<int>(pairs.size()), entries);
+    for (int e = 0; e < entries; ++e)
+        EXPECT_EQ(pairs[static_cast<size_t>(e)].currentIndex, e >= 1 && e <= 4 ? 2 : 1) << e;
 }
