@@ -12,12 +12,14 @@ std::string vyrOrbivaneSequence(const Document& doc, const std::vector<ExportRow
     const std::vector<std::string> number = electrodeNumbers(doc);
     const bool currentElectrodes =
         doc.switchingType == SwitchingType::VyrMN || doc.switchingType == SwitchingType::VyrABMN;
-    size_t noPotential = 0, notInCable = 0;
+    size_t noPotential = 0, notInCable = 0, unselected = 0;
     std::string out;
     out.reserve(rows.size() * 16);
     for (const ExportRow& r : rows) {
-        if (!r.selected)
+        if (!r.selected) {
+            ++unselected;
             continue;
+        }
         if (!refersToCable(r, doc.cableSet.size())) {
             ++notInCable;
             continue;
@@ -40,6 +42,9 @@ std::string vyrOrbivaneSequence(const Document& doc, const std::vector<ExportRow
     }
     noteRowsLeftOut(warnings, noPotential, "the VYR-ORBIVANE sequence has no code for an absent M or N electrode");
     noteRowsLeftOut(warnings, notInCable, kNotInCableReason);
+    // Not a fault, but an imported file's rows are often all unselected and the
+    // file would come out empty without a word.
+    noteRowsLeftOut(warnings, unselected, "the VYR-ORBIVANE sequence holds the selected rows only");
     return out;
 }
 

@@ -95,6 +95,8 @@ CurrentPairsDialog::CurrentPairsDialog(Document& doc, QWidget* parent)
     m_grid->setObjectName("StringGrid1");
     m_grid->setHorizontalHeaderLabels({"#", "A", "B", tr("I, mA")});
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_grid->setItemDelegateForColumn(paircol::Current, new PairCurrentDelegate(doc, this));

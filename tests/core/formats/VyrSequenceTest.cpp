@@ -39,15 +39,18 @@ TEST(VyrSequence, LinesBySwitchingTypeWith255ForAnAbsentCurrentElectrode)
     std::vector<std::string> warnings;
     for (SwitchingType t : {SwitchingType::VyrMN, SwitchingType::VyrABMN}) {
         doc.switchingType = t;
+        warnings.clear();
         EXPECT_EQ(vyrOrbivaneSequence(doc, rows, &warnings),
                   "255 101 103 104 \r\n102 103 104 105 \r\n255 255 105 106 \r\n")
             << "unselected rows left out; switching type " << indexOf(t);
     }
     for (SwitchingType t : {SwitchingType::Kelx64, SwitchingType::Universal}) {
         doc.switchingType = t;
+        warnings.clear();
         EXPECT_EQ(vyrOrbivaneSequence(doc, rows, &warnings), "103 104 \r\n104 105 \r\n105 106 \r\n") << indexOf(t);
     }
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "2 rows were left out: the VYR-ORBIVANE sequence holds the selected rows only."});
 }
 
 TEST(VyrSequence, RowsWithoutBothPotentialElectrodesAreLeftOutAndCounted)
@@ -61,6 +64,7 @@ TEST(VyrSequence, RowsWithoutBothPotentialElectrodesAreLeftOutAndCounted)
     EXPECT_EQ(warnings,
               (std::vector<std::string>{
                   "3 rows were left out: the VYR-ORBIVANE sequence has no code for an absent M or N electrode.",
-                  "1 row was left out: they refer to electrodes that are not in the cable set."}))
-        << "an unselected row is not written anyway and not counted";
+                  "1 row was left out: they refer to electrodes that are not in the cable set.",
+                  "1 row was left out: the VYR-ORBIVANE sequence holds the selected rows only."}))
+        << "an unselected row is counted apart";
 }
