@@ -57,26 +57,43 @@ void appendBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, 
 }
 
 void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out,
-                    double minStep)
+                    double minStep, bool perLevel)
 {
     const double minStep2 = minStep > 0 ? minStep * minStep : 0.0;
     if (!engine.canDraw())
         return;
+    auto addLine = [&](const std::vector<PlanePoint>& line, std::vector<PicturePoint>& points) {
+        const size_t first = points.size();
+        for (size_t i = 0; i < line.size(); ++i) {
+            const PicturePoint p = mapping.map(line[i].x, line[i].y);
+            if (minStep2 > 0 && points.size() > first && i + 1 < line.size()) {
+                const PicturePoint& last = points.back();
+                if ((p.x - last.x) * (p.x - last.x) + (p.y - last.y) * (p.y - last.y) < minStep2)
+                    continue;
+            }
+            points.push_back(p);
+        }
+    };
     for (const LevelIsolines& li : engine.isolines()) {
+        if (perLevel) {
+            PictureItem item;
+            item.kind = PictureItem::Kind::Polylines;
+            item.stroke = engine.isolineColours()[li.level];
+            item.starts.reserve(li.lines.size() + 1);
+            item.starts.push_back(0);
+            for (const auto& line : li.lines) {
+                addLine(line, item.points);
+                item.starts.push_back(static_cast<std::uint32_t>(item.points.size()));
+            }
+            out.push_back(std::move(item));
+            continue;
+        }
         for (const auto& line : li.lines) {
             PictureItem item;
             item.kind = PictureItem::Kind::Polyline;
             item.stroke = engine.isolineColours()[li.level];
             item.points.reserve(line.size());
-            for (size_t i = 0; i < line.size(); ++i) {
-                const PicturePoint p = mapping.map(line[i].x, line[i].y);
-                if (minStep2 > 0 && !item.points.empty() && i + 1 < line.size()) {
-                    const PicturePoint& last = item.points.back();
-                    if ((p.x - last.x) * (p.x - last.x) + (p.y - last.y) * (p.y - last.y) < minStep2)
-                        continue;
-                }
-                item.points.push_back(p);
-            }
+            addLine(line, item.points);
             out.push_back(std::move(item));
         }
     }
@@ -370,6 +387,15 @@ std::string writeSvg(const SectionPicture& pic)
                    num(item.strokeWidth) + "\" points=\"";
             for (size_t p = 0; p < item.points.size(); ++p)
                 out += (p ? " " : "") + num(item.points[p].x) + "," + num(item.points[p].y);
+            out += "\"/>\n";
+            break;
+        }
+        case PictureItem::Kind::Polylines: {
+            out += "<path fill=\"none\" stroke=\"" + colourText(item.stroke) + "\" stroke-width=\"" +
+                   num(item.strokeWidth) + "\" d=\"";
+            for (size_t i = 0; i + 1 < item.starts.size(); ++i)
+                for (std::uint32_t p = item.starts[i]; p < item.starts[i + 1]; ++p)
+                    out += (p == item.starts[i] ? "M" : "L") + num(item.points[p].x) + " " + num(item.points[p].y);
             out += "\"/>\n";
             break;
         }

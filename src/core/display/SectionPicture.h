@@ -23,6 +23,7 @@ struct PictureItem {
     enum class Kind {
         Polygons, ///< many polygons, points split by starts, filled and outlined in one colour
         Polyline, ///< an open line through points
+        Polylines, ///< many open lines in one colour, points split by starts
         Rect,     ///< points[0] top-left, points[1] bottom-right
         Line,     ///< points[0] to points[1]
         Text,     ///< text anchored at points[0], vertically centred
@@ -73,8 +74,9 @@ void appendBands(const PseudoSectionEngine& engine, const PlotMapping& mapping, 
 /// The isolines alone, one polyline item per line. With minStep > 0 a point
 /// nearer than minStep (in the mapping's units) to the last one kept is left out,
 /// the ends always kept: on screen detail finer than a pixel only costs drawing.
+/// With perLevel the lines of a level form one Polylines item.
 void appendIsolines(const PseudoSectionEngine& engine, const PlotMapping& mapping, std::vector<PictureItem>& out,
-                    double minStep = 0.0);
+                    double minStep = 0.0, bool perLevel = false);
 /// Fills a raster with the bands: a pixel whose centre lies in a triangle takes the fill colour
 /// of the band of the value interpolated there; other pixels keep theirs. `pixels` holds width ×
 /// height opaque 0xAARRGGBB values row by row, and mapping is in its pixels. On screen this

@@ -52,6 +52,17 @@ inline void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items
             p.drawPolyline(poly);
             break;
         }
+        case PictureItem::Kind::Polylines: {
+            p.setBrush(Qt::NoBrush);
+            QPolygonF poly;
+            for (size_t i = 0; i + 1 < item.starts.size(); ++i) {
+                poly.clear();
+                for (std::uint32_t k = item.starts[i]; k < item.starts[i + 1]; ++k)
+                    poly << QPointF(item.points[k].x, item.points[k].y);
+                p.drawPolyline(poly);
+            }
+            break;
+        }
         case PictureItem::Kind::Rect:
             p.drawRect(QRectF(QPointF(item.points[0].x, item.points[0].y), QPointF(item.points[1].x, item.points[1].y)));
             break;

@@ -316,7 +316,7 @@ void PseudoSectionView::drawBackground(QPainter* painter, const QRectF& rect)
             const QPointF b = m_chart->mapToScene(m_chart->mapToPosition(QPointF(e.xmax, e.ymax), m_axesSeries));
             m_contourMapping = extentMapping(e, a.x(), a.y(), b.x(), b.y());
             // Half a device pixel: finer steps of the smoothed lines never show on screen.
-            appendIsolines(m_engine, *m_contourMapping, m_picture, 0.5 / devicePixelRatioF());
+            appendIsolines(m_engine, *m_contourMapping, m_picture, 0.5 / devicePixelRatioF(), true);
         }
         if (gridPoints)
             appendGridPoints(m_engine, sceneMapping(), m_picture);

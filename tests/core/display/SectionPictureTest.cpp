@@ -157,3 +157,51 @@ TEST(SectionPicture, RasterBandsAgreesWithTheBandPolygons)
     EXPECT_GT(checked, w * h / 2);
     EXPECT_GT(covered, checked / 2);
 }
+
+// One item per level holds exactly the lines the per-line items hold, in order; the screen's
+// half-pixel step keeps both ends of every line.
+TEST(SectionPicture, IsolinesPerLevelMatchThePerLineItems)
+{
+    PseudoSectionEngine e;
+    e.settings().levels = 6;
+    addField(e);
+    e.Rebuild(true);
+    e.ComputeLevels();
+    const PlotMapping m = extentMapping(e.extent(), 0, 0, 900, 300);
+    std::vector<PictureItem> lines, levels, thinned;
+    appendIsolines(e, m, lines);
+    appendIsolines(e, m, levels, 0.0, true);
+    appendIsolines(e, m, thinned, 5.0, true);
+    ASSERT_GT(lines.size(), levels.size());
+    size_t next = 0, thinnedPoints = 0, allPoints = 0;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const PictureItem& level = levels[l];
+        ASSERT_EQ(level.kind, PictureItem::Kind::Polylines);
+        ASSERT_EQ(thinned[l].starts.size(), level.starts.size());
+        for (size_t i = 0; i + 1 < level.starts.size(); ++i, ++next) {
+            ASSERT_LT(next, lines.size());
+            const PictureItem& line = lines[next];
+            EXPECT_EQ(line.stroke, level.stroke);
+            ASSERT_EQ(line.points.size(), level.starts[i + 1] - level.starts[i]);
+            for (size_t p = 0; p < line.points.size(); ++p)
+                EXPECT_EQ(line.points[p].x, level.points[level.starts[i] + p].x);
+            const PictureItem& t = thinned[l];
+            const PicturePoint first = t.points[t.starts[i]], last = t.points[t.starts[i + 1] - 1];
+            EXPECT_EQ(first.x, line.points.front().x);
+            EXPECT_EQ(last.y, line.points.back().y);
+            thinnedPoints += t.starts[i + 1] - t.starts[i];
+            allPoints += line.points.size();
+        }
+    }
+    EXPECT_EQ(next, lines.size());
+    EXPECT_LT(thinnedPoints, allPoints);
+    SectionPicture pic;
+    pic.width = 900;
+    pic.height = 300;
+    pic.items = levels;
+    const std::string svg = writeSvg(pic);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(svg.c_str()));
+    EXPECT_EQ(std::distance(doc.child("svg").children("path").begin(), doc.child("svg").children("path").end()),
+              static_cast<std::ptrdiff_t>(levels.size()));
+}
