@@ -3,10 +3,15 @@
 #include "core/formats/FormatRegistry.h"
 
 #include "core/formats/AbemSequence.h"
+#include "core/formats/AbemText.h"
 #include "core/formats/ColumnText.h"
+#include "core/formats/CommaTable.h"
 #include "core/formats/Kelx64Sequence.h"
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
+#include "core/formats/ResultTable.h"
+#include "core/formats/TqipFile.h"
+#include "core/formats/Tx0File.h"
 #include "core/formats/VolarSequence.h"
 #include "core/formats/VyrSequence.h"
 #include "core/numeric/Codepage.h"
@@ -42,10 +47,32 @@ std::vector<Format> makeFormats()
     f.push_back(kelx64SequenceFormat());
     f.push_back(pending("mery24", "Mary-24 data", {".txt"}));
     f.push_back(pending("medusa", "Medusa data", {".txt"}));
-    f.push_back(pending("instrument-table", "Omega, Syscal, ABEM", {".txt", ".csv", ".2dm", ".tx0"}));
+    f.push_back(abemTextFormat());
+    f.push_back(resultTableFormat());
+    f.push_back(tqipFormat());
+    f.push_back(commaTableFormat());
+    f.push_back(tx0Format());
     f.push_back(abemSequenceFormat());
     f.push_back(volarSequenceFormat());
     return f;
+}
+
+// The readers an extension tries in turn before any other content test: the
+// first whose content test passes reads the file.
+const std::vector<std::string_view>& tryOrder(std::string_view extension)
+{
+    static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> kOrder = {
+        {".2dm", {"result-table"}},
+        {".dat", {"result-table", "tqip", "res2dinv"}},
+        {".txt", {"abem-text", "syscal"}},
+        {".csv", {"comma-table", "syscal"}},
+        {".tx0", {"tx0"}},
+    };
+    static const std::vector<std::string_view> kNone;
+    for (const auto& [ext, readers] : kOrder)
+        if (ext == extension)
+            return readers;
+    return kNone;
 }
 
 bool claims(const Format& f, std::string_view extension)
@@ -91,6 +118,9 @@ const Format& chooseReader(const std::string& path, std::string_view bytes, std:
     }
     const std::string_view head = bytes.substr(0, std::min(bytes.size(), identifyBytes));
     const std::string ext = extensionOf(path);
+    for (std::string_view name : tryOrder(ext))
+        if (const Format* f = findFormat(name); f && f->canRead() && f->identify && f->identify(head))
+            return *f;
     const Format* byExtension = formatForExtension(ext, false);
     if (byExtension && byExtension->identify && byExtension->identify(head))
         return *byExtension;

@@ -88,9 +88,10 @@ const Format* findFormat(std::string_view name);
 /// The format that claims an extension (lower-case, with the dot) for reading
 /// or writing, nullptr when none does.
 const Format* formatForExtension(std::string_view extension, bool forWriting);
-/// The reader for a file: with reader "auto" the format of its extension when its
-/// content test agrees, else the first whose content test passes, else the
-/// format of its extension; otherwise the named one. Throws FormatError when no
+/// The reader for a file: with reader "auto" the first reader of its extension's
+/// try order (".dat": result table, tqip, Res2dInv; ".txt": ABEM, Syscal ...)
+/// whose content test passes, else the format of its extension when its content
+/// test agrees, else the first whose content test passes, else the format of its extension; otherwise the named one. Throws FormatError when no
 /// format reads the file or the name is unknown.
 const Format& chooseReader(const std::string& path, std::string_view bytes, std::string_view reader = "auto");
 

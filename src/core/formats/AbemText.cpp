@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "core/formats/AbemText.h"
+
+#include "core/formats/FormatRegistry.h"
+#include "core/formats/InstrumentText.h"
+#include "core/numeric/Codepage.h"
+#include "core/numeric/FileIo.h"
+#include "core/numeric/NoValue.h"
+#include "core/numeric/NumberText.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace tesk {
+
+namespace {
+
+constexpr int kMaxWindows = 10;
+constexpr size_t kMaxTimes = 15;
+
+// Field of each translated quantity in the table (-1 when absent).
+struct AbemColumns {
+    std::array<int, 4> x{-1, -1, -1, -1}, y{-1, -1, -1, -1};
+    int chargeability = -1, resistance = -1, current = -1, variance = -1;
+    std::array<int, kMaxWindows + 1> window{}; // by window number, [0] unused
+    AbemColumns() { window.fill(-1); }
+};
+
+// Window number of "ip(k)" or "ip#k(...)" (blanks removed), else 0.
+int windowNumber(const std::string& f)
+{
+    if (f.size() == 5 && f.compare(0, 3, "ip(") == 0 && f[3] >= '0' && f[3] <= '9' && f[4] == ')')
+        return f[3] - '0';
+    if (f.compare(0, 3, "ip#") != 0 || f.back() != ')')
+        return 0;
+    const size_t open = f.find('(');
+    if (open == std::string::npos)
+        return 0;
+    const double k = ParseNumber(std::string_view(f).substr(3, open - 3));
+    return hasValue(k) && k == std::floor(k) && k >= 1 && k <= kMaxWindows ? static_cast<int>(k) : 0;
+}
+
+AbemColumns mapAbemHeader(std::string_view line)
+{
+    AbemColumns c;
+    const std::vector<std::string_view> fields = splitTabs(line);
+    static const char* kX[] = {"a(x)", "b(x)", "m(x)", "n(x)"};
+    static const char* kY[] = {"a(y)", "b(y)", "m(y)", "n(y)"};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        // "IP #1(mV/V)" is matched as "ip#1(mv/v)".
+        std::string f = lower1251(fields[i]);
+        f.erase(std::remove(f.begin(), f.end(), ' '), f.end());
+        const int at = static_cast<int>(i);
+        for (size_t e = 0; e < 4; ++e) {
+            if (f == kX[e])
+                c.x[e] = at;
+            if (f == kY[e])
+                c.y[e] = at;
+        }
+        if (f == "ip(1)" || f.compare(0, 5, "ip#1(") == 0)
+            c.chargeability = at;
+        if (f == "r(ohm)")
+            c.resistance = at;
+        if (f == "i(ma)")
+            c.current = at;
+        if (holds(f, "var"))
+            c.variance = at;
+        if (const int k = windowNumber(f); k > 0)
+            c.window[static_cast<size_t>(k)] = at;
+    }
+    return c;
+}
+
+// The column-text names of the translation.
+std::string translationNames(const AbemColumns& c)
+{
+    const bool withY = std::any_of(c.y.begin(), c.y.end(), [](int f) { return f >= 0; });
+    std::string names = withY ? "c1x c1y c2x c2y p1x p1y p2x p2y " : "c1 c2 p1 p2 ";
+    names += "res eta_a weight current ";
+    for (int k = 1; k <= kMaxWindows; ++k)
+        if (c.window[static_cast<size_t>(k)] >= 0)
+            names += "ipi" + std::to_string(k) + " ";
+    return names;
+}
+
+// Percent from mV/V with exactly two decimals, as the translated text holds it.
+double percentTwoDecimals(double perMille)
+{
+    if (isNoValue(perMille) || !std::isfinite(perMille))
+        return NoValue;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", perMille / 10);
+    return ParseNumber(buf) + 0.0;
+}
+
+} // namespace
+
+bool looksLikeAbemTextExport(std::string_view head)
+{
+    bool arrayCode = false, instrument = false;
+    for (std::string_view line : splitLines(head)) {
+        const std::string l = lower1251(line);
+        if (holds(l, "a(x)") && holds(l, "m(x)"))
+            return true;
+        arrayCode = arrayCode || l.rfind("arraycode:", 0) == 0;
+        instrument = instrument || l.rfind("measurement mode:", 0) == 0 || l.rfind("spreadfile:", 0) == 0 ||
+                     holds(l, "ip_windowseclist");
+    }
+    return arrayCode && instrument;
+}
+
+ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& live, const std::string& path)
+{
+    TextLines lines(text);
+    int lineNo = 0;
+    std::vector<double> times;
+    std::string_view header;
+    bool found = false;
+    while (!lines.atEnd()) {
+        std::string_view line = lines.next();
+        ++lineNo;
+        const std::string l = lower1251(line);
+        if (holds(l, "a(x)") && holds(l, "m(x)")) {
+            header = line;
+            found = true;
+            break;
+        }
+        if (holds(l, "ip_windowseclist")) {
+            times = SplitNumbers(line);
+            if (times.size() > kMaxTimes)
+                times.resize(kMaxTimes);
+        }
+    }
+    if (!found)
+        throw FormatError(path, 0, "no table header naming A(x) and M(x)");
+    const int headerLine = lineNo;
+    const AbemColumns c = mapAbemHeader(header);
+    Translation t(translationNames(c));
+    constexpr int kX[] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
+    auto value = [](const std::vector<std::string_view>& f, int at) {
+        return at >= 0 && static_cast<size_t>(at) < f.size() ? ParseNumber(f[static_cast<size_t>(at)]) : NoValue;
+    };
+    while (!lines.atEnd()) {
+        std::string_view line = lines.next();
+        ++lineNo;
+        if (line.rfind("---", 0) == 0) // the event log follows
+            break;
+        const std::vector<std::string_view> f = splitTabs(line);
+        int numbers = 0;
+        for (std::string_view field : f)
+            numbers += hasValue(ParseNumber(field)) ? 1 : 0;
+        if (numbers <= 11)
+            continue;
+        t.addRow();
+        for (size_t e = 0; e < 4; ++e) {
+            t.set(kX[e], value(f, c.x[e]));
+            t.set(kX[e] + 1, value(f, c.y[e]));
+        }
+        t.set(rawcol::Res, value(f, c.resistance));
+        t.set(rawcol::Eta, percentTwoDecimals(value(f, c.chargeability)));
+        double weight = 1.0;
+        if (const double variance = value(f, c.variance); hasValue(variance))
+            weight = std::max(0.0, 1 - variance / 100);
+        t.set(rawcol::Weight, weight);
+        t.set(rawcol::Current, value(f, c.current));
+        for (int k = 1; k <= kMaxWindows; ++k)
+            if (const double w = value(f, c.window[static_cast<size_t>(k)]); hasValue(w))
+                t.set(16 + k, w / 10);
+        t.endRow();
+    }
+    ColumnTextContext context = instrumentContext(live);
+    const bool windowColumns = std::any_of(c.window.begin(), c.window.end(), [](int f) { return f >= 0; });
+    if (windowColumns && times.size() >= 2)
+        context.ipWindows = windowsFromTimes(times);
+    return translatedDocument(t, context, path, headerLine, "no measurement lines under the table header");
+}
+
+Format abemTextFormat()
+{
+    Format f;
+    f.name = "abem-text";
+    f.longName = "ABEM Terrameter LS export";
+    f.extensions = {".txt", ".dat"};
+    f.identify = looksLikeAbemTextExport;
+    f.read = [](std::string_view bytes, const ReadContext& context) {
+        std::string storage;
+        return ReadAbemTextExport(fileTextView(bytes, storage), context.live, context.path);
+    };
+    return f;
+}
+
+} // namespace tesk
