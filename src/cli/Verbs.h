@@ -33,6 +33,8 @@ void addPlanVerb(CLI::App& app, VerbAction& action);
 void addArraysVerb(CLI::App& app, VerbAction& action);
 /// "currents": set the current of a source pair or step the currents, written as a project.
 void addCurrentsVerb(CLI::App& app, VerbAction& action);
+/// "merge": a receiver file's measurement set merged into a protocol, written as a project.
+void addMergeVerb(CLI::App& app, VerbAction& action);
 /// "contour": a filled contour section of scattered points as SVG or PNG.
 void addContourVerb(CLI::App& app, VerbAction& action);
 

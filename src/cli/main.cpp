@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     addPlanVerb(app, action);
     addArraysVerb(app, action);
     addCurrentsVerb(app, action);
+    addMergeVerb(app, action);
     addContourVerb(app, action);
     addRenderVerb(app, action);
     addSequenceVerb(app, action);

@@ -95,9 +95,23 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
 
     Progress& progress = read.progressOrNone();
     progress.report(0.0, "reading");
-    ReadResult result = readWith(format, bytes, read);
-    progress.report(0.7, "placing");
     OpenedFile out;
+    const auto newDataSet = context.answers.find("new-data-set");
+    out.merged = format.merge && context.protocol && !context.protocol->measurements.empty() &&
+                 !(newDataSet != context.answers.end() && newDataSet->second == "1");
+    ReadResult result;
+    if (out.merged) {
+        // A merge works on a copy, so a failed or stopped one leaves the open document as it is.
+        result.document = *context.protocol;
+        out.merge = format.merge(result.document, bytes, read);
+        if (out.merge.stopped)
+            return out;
+        result.warnings = out.merge.warnings;
+        result.rowsFinished = true;
+    } else {
+        result = readWith(format, bytes, read);
+    }
+    progress.report(0.7, "placing");
     out.format = format.name;
     out.project = format.name == "project";
     out.warnings = std::move(result.warnings);

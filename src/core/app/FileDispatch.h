@@ -44,6 +44,11 @@ struct DispatchContext {
     bool readerFromFilter = false;
     std::map<std::string, std::string> answers; ///< answers to the reader's questions
     Progress* progress = nullptr;
+    /// The open document, for a format that merges into a loaded protocol
+    /// (vyr-listing, mery24): with rows, the file's values go into a copy of
+    /// it; answers["new-data-set"] = "1" reads the file as a new document
+    /// instead. Null or without rows: the format reads a new document.
+    const Document* protocol = nullptr;
 };
 
 /// A loaded file with everything the window shows of it.
@@ -58,6 +63,12 @@ struct OpenedFile {
     Parameter parameter = Parameter::UMN; ///< displayed parameter after the load
     bool observedHeader = false;  ///< the grid's U/I column reads "U/Io"
     bool voltageHeader = false;   ///< ... and "Uo mV" for the voltage
+    /// The file's values were merged into the context's protocol: document is
+    /// the merged copy; merge says how many rows took values.
+    bool merged = false;
+    MergeResult merge;
+    /// An answer stopped the merge (merge.stopped): keep the open document.
+    bool stopped() const { return merged && merge.stopped; }
 };
 
 /// Reads bytes of a file with the chosen (or identified) reader and runs the

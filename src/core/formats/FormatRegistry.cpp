@@ -7,12 +7,14 @@
 #include "core/formats/ColumnText.h"
 #include "core/formats/CommaTable.h"
 #include "core/formats/Kelx64Sequence.h"
+#include "core/formats/Mery24.h"
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
 #include "core/formats/ResultTable.h"
 #include "core/formats/TqipFile.h"
 #include "core/formats/Tx0File.h"
 #include "core/formats/VolarSequence.h"
+#include "core/formats/VyrListing.h"
 #include "core/formats/VyrSequence.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
@@ -42,10 +44,10 @@ std::vector<Format> makeFormats()
     f.push_back(projectFormat());
     f.push_back(columnTextFormat());
     f.push_back(res2dInvFormat());
-    f.push_back(pending("vyr-listing", "VYRORBIVANE", {".txt"}));
+    f.push_back(vyrListingFormat());
     f.push_back(vyrSequenceFormat());
     f.push_back(kelx64SequenceFormat());
-    f.push_back(pending("mery24", "Mary-24 data", {".txt"}));
+    f.push_back(mery24Format());
     f.push_back(pending("medusa", "Medusa data", {".txt"}));
     f.push_back(abemTextFormat());
     f.push_back(resultTableFormat());

@@ -41,6 +41,14 @@ struct ReadQuestion {
     std::string defaultAnswer;
 };
 
+/// What merging a file into the loaded protocol did.
+struct MergeResult {
+    int records = 0;      ///< records of the chosen part of the file
+    int rowsFilled = 0;   ///< protocol rows that took values
+    bool stopped = false; ///< an answer stopped the merge: the protocol is unchanged
+    std::vector<std::string> warnings;
+};
+
 /// How a writer writes.
 struct WriteOptions {
     double startX = 0.0; ///< column text: added to every electrode x
@@ -65,6 +73,9 @@ struct Format {
     /// Bytes to a new document; throws FormatError. Empty for a format that is
     /// not readable yet (a dialog filter may still name it).
     std::function<ReadResult(std::string_view bytes, const ReadContext&)> read;
+    /// Merges the file's values into the loaded protocol (with rows), answers
+    /// as for read; throws FormatError. Empty for a format that only reads.
+    std::function<MergeResult(Document& protocol, std::string_view bytes, const ReadContext&)> merge;
     /// The path a document is written to when the user chose `chosen`.
     std::function<std::string(const Document&, const std::string& chosen)> targetPath;
     /// Document to bytes; `existing` holds the file's bytes when appending. Empty

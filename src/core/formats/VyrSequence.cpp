@@ -2,6 +2,11 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/VyrSequence.h"
 
+#include "core/numeric/Codepage.h"
+#include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
+
+#include <cmath>
 #include <filesystem>
 
 namespace tesk {
@@ -53,6 +58,72 @@ SequenceFiles WriteVyrOrbivaneSequence(const Document& doc, const std::string& p
     return saveSequence(vyrSequenceFormat(), doc, path, options);
 }
 
+namespace {
+
+constexpr int kAbsent = 255;
+
+// Lines of four (or, as written for types 2 and 3, two) whole numbers 0 ... 255
+// and nothing else, one of four at least; the last line of the head may be cut.
+bool looksLikeVyrSequence(std::string_view head)
+{
+    std::string storage;
+    const std::string_view text = fileTextView(head, storage);
+    TextLines lines(text);
+    int good = 0;
+    while (!lines.atEnd()) {
+        const std::string_view line = lines.next();
+        if (lines.atEnd() && head.size() >= identifyBytes)
+            break;
+        const std::vector<std::string> words = SplitWords(line);
+        if (words.empty())
+            continue;
+        if (words.size() != 4 && words.size() != 2)
+            return false;
+        for (const std::string& w : words) {
+            double v = 0;
+            if (!TryParseNumber(w, v) || v != std::floor(v) || v < 0 || v > kAbsent)
+                return false;
+        }
+        good += words.size() == 4;
+    }
+    return good > 0;
+}
+
+} // namespace
+
+std::string vyrSequenceColumnText(std::string_view text, double spacing)
+{
+    std::string out = "c1 c2 p1 p2 ro_a\r\n";
+    TextLines lines(text);
+    double n[5];
+    while (!lines.atEnd()) {
+        if (SplitNumbersInto(lines.next(), n, 5) != 4)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            out += n[k] == kAbsent ? std::string("*") : ScientificNumber(n[k] * spacing);
+            out += ' ';
+        }
+        out += "1\r\n";
+    }
+    return out;
+}
+
+Document parseVyrOrbivaneSequence(std::string_view text, const ColumnTextContext& context, const std::string& path)
+{
+    const double spacing = ParseNumber(context.spacing);
+    if (!hasValue(spacing) || !(spacing > 0))
+        throw FormatError(path, "the electrode spacing \"" + context.spacing + "\" is not a positive number");
+    const std::string columns = vyrSequenceColumnText(text, spacing);
+    if (columns.find('\n') + 1 == columns.size())
+        throw FormatError(path, "no line holds the four electrode numbers A B M N");
+    return parseColumnText(columns, context, true);
+}
+
+Document LoadVyrOrbivaneSequence(const std::string& path, const ColumnTextContext& context)
+{
+    return parseVyrOrbivaneSequence(fileTextToCp1251(readFileBytes(path)), context, path);
+}
+
 Format vyrSequenceFormat()
 {
     Format f;
@@ -60,6 +131,11 @@ Format vyrSequenceFormat()
     f.longName = "VYRORBIVANE protocol";
     f.extensions = {".txt"};
     f.sequence = true;
+    f.identify = looksLikeVyrSequence;
+    f.read = [](std::string_view bytes, const ReadContext& context) {
+        std::string storage;
+        return ReadResult{parseVyrOrbivaneSequence(fileTextView(bytes, storage), context.live, context.path), {}, true};
+    };
     f.targetPath = [](const Document&, const std::string& chosen) {
         return std::filesystem::path(chosen).replace_extension(".txt").string();
     };

@@ -22,7 +22,19 @@ std::string vyrOrbivaneSequence(const Document& doc, const std::vector<ExportRow
 /// "_2_n" file of the second cable position when the cable is shifted. Throws IoError.
 SequenceFiles WriteVyrOrbivaneSequence(const Document& doc, const std::string& path, const WriteOptions& options = {});
 
-/// The registry entry "vyr-sequence" (".txt"): its writer; no reader yet.
+/// Column text of a VYR-ORBIVANE sequence: header "c1 c2 p1 p2 ro_a", one line
+/// per input line holding exactly four numbers, each electrode number times
+/// spacing in the 23-character scientific form ("*" for 255) and a blank, then "1".
+std::string vyrSequenceColumnText(std::string_view text, double spacing);
+
+/// A VYR-ORBIVANE sequence as a new protocol, read as a temporary column-text
+/// protocol (electrode numbers from x / spacing). Throws FormatError (path) when
+/// the spacing is no positive number or no line holds four numbers.
+Document parseVyrOrbivaneSequence(std::string_view text, const ColumnTextContext& context, const std::string& path);
+/// The same from a file. Throws IoError or FormatError.
+Document LoadVyrOrbivaneSequence(const std::string& path, const ColumnTextContext& context);
+
+/// The registry entry "vyr-sequence" (".txt"): reader and writer.
 Format vyrSequenceFormat();
 
 } // namespace tesk

@@ -62,6 +62,15 @@ constexpr Entry kTable[] = {
      "Measurements that use electrodes the new cable set does not have will be removed: "},
     {MsgId::StartFileNotProject, "При запуске открываются только файлы проектов (.qpx): ",
      "Only project files (.qpx) open at start: "},
+    {MsgId::MeasurementSetCaption, "Файл измерений - ", "Data file - "},
+    {MsgId::MeasurementSetProtocolRows, "Текущий протокол - ", "Current protocol - "},
+    {MsgId::MeasurementSetRowCount, "Количество измерений - ", "Measurements number - "},
+    {MsgId::MeasurementSetRepeats, "Количество повторов - ", "Remeasurements number - "},
+    {MsgId::MeasurementSetElectrodes, "Кол. электродов прот/файл ", "Electrodes number prot/file "},
+    {MsgId::MeasurementSetLine, "Профиль ", "Line "},
+    {MsgId::MeasurementSetRange, " измерения ", " measurements "},
+    {MsgId::MeasurementSetCountQuestion, "Количество измерений не соответствует количеству данных в протоколе, продолжить?",
+     "Data number is not equal to number of records in protocol, continue?"},
 };
 
 constexpr size_t kCount = static_cast<size_t>(MsgId::Count_);

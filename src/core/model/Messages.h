@@ -39,6 +39,14 @@ enum class MsgId : int {
     SaveChangesQuestion,   ///< close or open with unsaved changes
     RowsBeyondCable,       ///< a new cable set lacks electrodes that rows use; the count follows
     StartFileNotProject,   ///< a command-line file that is not a project
+    MeasurementSetCaption,      ///< "Сет измерений" caption: "Data file - " + file name
+    MeasurementSetProtocolRows, ///< listing, line 1: "Current protocol - " + rows
+    MeasurementSetRowCount,     ///< MERY-24, line 1: "Measurements number - " + rows
+    MeasurementSetRepeats,      ///< lines 2 and 3: "Remeasurements number - " + count
+    MeasurementSetElectrodes,   ///< listing, line 4: "Electrodes number prot/file " + p/f
+    MeasurementSetLine,         ///< list entry: "Line " + key
+    MeasurementSetRange,        ///< list entry: " measurements " + first-last + count
+    MeasurementSetCountQuestion, ///< set count differs from the protocol rows (Yes/No)
     Count_
 };
 
