@@ -11,6 +11,7 @@
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
 #include "core/formats/ResultTable.h"
+#include "core/formats/SyscalText.h"
 #include "core/formats/TqipFile.h"
 #include "core/formats/Tx0File.h"
 #include "core/formats/VolarSequence.h"
@@ -54,6 +55,7 @@ std::vector<Format> makeFormats()
     f.push_back(tqipFormat());
     f.push_back(commaTableFormat());
     f.push_back(tx0Format());
+    f.push_back(syscalTextFormat());
     f.push_back(abemSequenceFormat());
     f.push_back(volarSequenceFormat());
     return f;
