@@ -88,6 +88,7 @@ ColumnTextContext ColumnTextContext::of(const Document& doc)
 {
     ColumnTextContext c;
     copyKeptSettings(doc, c);
+    c.cableSet = doc.cableSet;
     return c;
 }
 
@@ -100,6 +101,8 @@ double interpolateExtended(const std::vector<double>& xs, const std::vector<doub
     size_t i = 1;
     while (i + 1 < xs.size() && x > xs[i])
         ++i;
+    if (x == xs[i])
+        return ys[i];
     double dx = xs[i] - xs[i - 1];
     if (dx == 0)
         return ys[i];
@@ -158,6 +161,8 @@ public:
             return interpolateExtended(m_xs, m_ys, x);
         const auto first = m_runningMax.begin() + 1, last = m_runningMax.end() - 1;
         const size_t i = static_cast<size_t>(std::lower_bound(first, last, x) - m_runningMax.begin());
+        if (x == m_xs[i])
+            return m_ys[i]; // a point's own value exactly, not rebuilt from a slope
         double dx = m_xs[i] - m_xs[i - 1];
         if (dx == 0)
             return m_ys[i];
@@ -488,6 +493,9 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
     std::vector<std::array<int, 4>> abmn(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         abmn[r] = rowElectrodes(electrodes.ofRow[r]);
+    // A lone electrode moved to the second place of its pair reverses that pair.
+    auto reversed = [&](size_t r, int k) { return abmn[r][static_cast<size_t>(k)] != electrodes.ofRow[r][static_cast<size_t>(k)]; };
+    auto negated = [](double v, bool reverse) { return reverse && hasValue(v) ? -v : v; };
     const std::vector<int> profileOf = profilesOfRows(doc, raw, abmn);
     std::vector<int> windows;
     for (int k = 1; k <= 16; ++k)
@@ -504,10 +512,10 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
         m[col::N] = abmn[r][3];
         m[col::Current] = doc.defaultCurrentIndex;
         m[col::AppRes] = rows.at(r, rawcol::RoA);
-        m[col::ObservedUI] = rows.at(r, rawcol::Res);
+        m[col::ObservedUI] = negated(rows.at(r, rawcol::Res), reversed(r, 0) != reversed(r, 2));
         m[col::Weight] = rows.at(r, rawcol::Weight);
         m[col::Chargeability] = rows.at(r, rawcol::Eta);
-        m[col::SP] = rows.at(r, rawcol::Sp);
+        m[col::SP] = negated(rows.at(r, rawcol::Sp), reversed(r, 2));
         m[col::MeasuredCurrent] = rows.at(r, rawcol::Current);
         m[col::Profile] = profileOf[r];
         m[col::Selected] = (isNoValue(m[col::ObservedUI]) && isNoValue(m[col::AppRes])) ? 1 : 0;
@@ -548,6 +556,8 @@ Document settingsOnly(const ColumnTextContext& context)
 }
 
 } // namespace
+
+Document documentWithKeptSettings(const ColumnTextContext& context) { return settingsOnly(context); }
 
 Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextContext& context, bool temporaryProtocol)
 {

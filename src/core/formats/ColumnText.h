@@ -42,6 +42,8 @@ struct ColumnTextContext {
     std::vector<double> frequencyTable;
     int defaultFrequencyIndex = 7;
     ErrorCriteria criteria;             ///< the "Errors" bounds that set column 22
+    /// The cable set in force, for readers whose files name electrodes by number.
+    std::vector<elecrec> cableSet;
     /// The settings a load keeps from the current document.
     static ColumnTextContext of(const Document& doc);
 };
@@ -116,6 +118,8 @@ void numberElectrodes(Document& doc, const RawColumnText& raw, bool temporaryPro
 void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes);
 /// Chargeability from windows, placement, families, error flags, protocol sort and classification.
 void finishColumnTextRows(Document& doc, const ErrorCriteria& criteria);
+/// A document holding only the settings a load keeps, before any data.
+Document documentWithKeptSettings(const ColumnTextContext& context);
 /// All phases: a new document from column text read into values.
 Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextContext& context, bool temporaryProtocol);
 

@@ -22,7 +22,19 @@ std::string kelx64Sequence(const Document& doc, const std::vector<ExportRow>& ro
 /// "_2_n" file of the second cable position when the cable is shifted. Throws IoError.
 SequenceFiles WriteKelx64Sequence(const Document& doc, const std::string& path, const WriteOptions& options = {});
 
-/// The registry entry "kelx64" (".swi"): its writer; no reader yet.
+/// A KELx64 sequence (1251) read as a new protocol: the "# x" block gives the
+/// cable electrodes (x = second number, ind = position from 1), spacing = the
+/// first step; rows of the "# a" block name A and B by cable number, any other
+/// number n a non-cable electrode at (n - 1) x spacing (an A of 0 in every row:
+/// A absent), M and N by cable number (0: absent). Rows are placed, classified
+/// and sorted as column text. Throws FormatError (path, line, reason) for an
+/// electrode number that is not a whole number or an M or N outside the cable.
+ReadResult readKelx64Sequence(std::string_view text, const ReadContext& context);
+
+/// Reads a sequence file as a new protocol. Throws IoError or FormatError.
+Document ReadKelx64Sequence(const std::string& path, const ColumnTextContext& context);
+
+/// The registry entry "kelx64" (".swi"): reader and writer.
 Format kelx64SequenceFormat();
 
 } // namespace tesk

@@ -430,6 +430,16 @@ void readRes2dInvTopography(TextLines& in, Res2dInvData& data)
         }
     }
     if (xs.size() >= 2) {
+        // Interpolation walks the points by increasing x, whatever order the file met them in.
+        std::vector<size_t> order(xs.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return xs[a] < xs[b]; });
+        std::vector<double> sx(xs.size()), sz(zs.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            sx[k] = xs[order[k]], sz[k] = zs[order[k]];
+        xs = std::move(sx);
+        zs = std::move(sz);
         raw.topoX = std::move(xs);
         raw.topoZ = std::move(zs);
     }
@@ -538,6 +548,9 @@ std::string res2dInvExport(const Document& doc)
             continue;
         std::string electrodes;
         int n = 0;
+        // A lone B or N is written first of its pair, which reverses that pair.
+        const bool reversed = (r.electrode(col::A) < 0 && r.electrode(col::B) >= 0) !=
+                              (r.electrode(col::M) < 0 && r.electrode(col::N) >= 0);
         for (int c : {col::A, col::B, col::M, col::N}) {
             int e = r.electrode(c);
             if (e < 0 || static_cast<size_t>(e) >= doc.cableSet.size())
@@ -547,7 +560,7 @@ std::string res2dInvExport(const Document& doc)
             ++n;
         }
         // Measured values in a form that reads back exactly.
-        out += std::to_string(n) + electrodes + " " + ExactNumber(r[col::ObservedUI], 2, true);
+        out += std::to_string(n) + electrodes + " " + ExactNumber(reversed ? -r[col::ObservedUI] : r[col::ObservedUI], 2, true);
         if (ip && hasValue(r[col::Chargeability]))
             out += " " + ExactNumber(perMille(r[col::Chargeability]), 2, true);
         out += "\r\n";

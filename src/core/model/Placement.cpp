@@ -78,15 +78,15 @@ void PlaceMeasurement(Document& doc, int index)
     else
         row[col::K] = NoValue;
     if (isNoValue(row[col::Voltage]) && isNoValue(row[col::ObservedUI]) && hasValue(row[col::AppRes]) && hasValue(K))
-        row[col::ObservedUI] = std::fabs(row[col::AppRes] / K);
+        row[col::ObservedUI] = row[col::AppRes] / K;
     if (hasValue(row[col::Voltage])) {
         // Without a known current the stored U/I is kept rather than lost.
         double I = doc.currentOf(row[col::Current]);
         if (hasValue(I))
-            row[col::ObservedUI] = std::fabs(row[col::Voltage] / (I * 1000));
+            row[col::ObservedUI] = row[col::Voltage] / (I * 1000);
     }
     if (hasValue(row[col::ObservedUI]) && hasValue(K))
-        row[col::AppRes] = std::fabs(row[col::ObservedUI] * K);
+        row[col::AppRes] = row[col::ObservedUI] * K; // signed: only the displayed value drops the sign
 }
 
 void refreshAllMeasurements(Document& doc)
@@ -122,7 +122,7 @@ double DisplayValue(const Document& doc, int index, int parameter, int ipSelecto
     case 0:
         return r[col::SyntheticUI];
     case 1:
-        return r[col::AppRes];
+        return hasValue(r[col::AppRes]) ? std::fabs(r[col::AppRes]) : NoValue;
     case 2:
         return r[col::ObservedUI];
     case 3:

@@ -9,7 +9,7 @@ namespace tesk {
 
 /// Plot x, graph x, pseudo-depth and source mid-point of a row, then K,
 /// synthetic U/I, observed U/I and apparent resistivity (columns 6, 7, 10, 14,
-/// 16, 17, 23, 29).
+/// 16, 17, 23, 29). U/I and apparent resistivity keep their sign (K is signed).
 void PlaceMeasurement(Document& doc, int row);
 /// Recomputes the profiles, places every row and counts a change of the document.
 void refreshAllMeasurements(Document& doc);

@@ -169,11 +169,22 @@ bool receiverStageByKey(Rows& rows, std::size_t b, std::size_t e)
 
 void normaliseElectrodePairs(Rows& rows)
 {
+    auto negate = [](MeasurementRow& r, int c) {
+        if (hasValue(r[c]))
+            r[c] = -r[c];
+    };
     for (MeasurementRow& r : rows) {
-        if (r[col::A] > r[col::B])
+        const bool ab = r[col::A] > r[col::B], mn = r[col::M] > r[col::N];
+        if (ab)
             std::swap(r[col::A], r[col::B]);
-        if (r[col::M] > r[col::N])
+        if (mn) {
             std::swap(r[col::M], r[col::N]);
+            negate(r, col::SP);
+        }
+        // One pair reversed reverses the measured voltage; chargeability, a ratio of two voltages, keeps its sign.
+        if (ab != mn)
+            for (int c : {col::Voltage, col::ObservedUI, col::SecondUI})
+                negate(r, c);
     }
 }
 

@@ -38,6 +38,8 @@ double receiverCentre(const elecarray& cableSet, const MeasurementRow& r);
 } // namespace protocolkey
 
 /// Puts every row in normal form: A <= B and M <= N (pairs exchanged as needed).
+/// Reversing one pair negates the voltage and both U/I columns; reversing M and N
+/// negates the self-potential; chargeability keeps its sign.
 void normaliseElectrodePairs(std::vector<MeasurementRow>& rows);
 
 /// The protocol order: normal form, then A (pole rows stay where they are), B

@@ -140,8 +140,8 @@ TEST(FileDispatch, AFilterThatDoesNotFitTheContentGivesWayToOneThatDoes)
     } catch (const FormatError& e) {
         EXPECT_EQ(e.line(), 2) << "content no format recognises: the filter's reader reports it";
     }
-    context.reader = "kelx64"; // no content test: its own message stands
-    EXPECT_THROW(dispatchFile("seq.swi", kData, context), FormatError);
+    context.reader = "kelx64"; // its content test fails: the column-text reader recognises the file
+    EXPECT_EQ(dispatchFile("seq.swi", kData, context).format, "column");
 }
 
 TEST(FileDispatch, FailuresNameTheFile)

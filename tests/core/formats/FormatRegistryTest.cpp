@@ -77,14 +77,14 @@ TEST(FormatRegistry, ReadersGiveDocumentsOrFormatErrors)
     EXPECT_EQ(r.document.measurements.size(), 3u);
     EXPECT_EQ(r.document.cableSet.size(), 6u) << "three Wenner spreads of a = 1 from x = 0, 1, 2";
 
-    // A format the dialogs offer but nothing reads yet names itself.
+    // A sequence without its blocks says what it misses.
     context.path = "seq.swi";
     try {
         readWith(*findFormat("kelx64"), "1 2 3 4\r\n", context);
         FAIL() << "no error";
     } catch (const FormatError& e) {
         EXPECT_EQ(e.path(), "seq.swi");
-        EXPECT_NE(std::string(e.what()).find("KEL 64 protocol"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("not a KELx64 sequence"), std::string::npos) << e.what();
     }
 
     // A damaged project reports the line.

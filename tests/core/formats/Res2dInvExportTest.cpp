@@ -49,8 +49,9 @@ TEST(Res2dInvExport, DataLines)
     EXPECT_EQ(lines[10], "mV/V");
     EXPECT_EQ(lines[11], "0.0,1.0");
     EXPECT_EQ(lines[12], "4 0 0  1.500 0  3 0  4.500 -2.250  12.500 125");
-    EXPECT_EQ(lines[13], "3 0 0  4.500 -2.250  6 0  0.0123 123.400") << "pole source: three electrodes";
-    EXPECT_EQ(lines[14], "2 1.500 0  3 0  3") << "no chargeability on the row: no field";
+    EXPECT_EQ(lines[13], "3 0 0  4.500 -2.250  6 0  -0.0123 123.400")
+        << "pole source: three electrodes; the lone B written as C1 reverses the pair, and U/I with it";
+    EXPECT_EQ(lines[14], "2 1.500 0  3 0  3") << "no chargeability on the row: no field; both pairs reversed";
     EXPECT_EQ(lines[15], "4 1.500 0  3 0  4.500 -2.250  6 0  7 0") << "the row without U/I is skipped";
     EXPECT_EQ(lines[16], "0");
 

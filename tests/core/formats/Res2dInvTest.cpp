@@ -3,12 +3,14 @@
 #include "core/formats/Res2dInv.h"
 
 #include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 using namespace tesk;
 
@@ -218,4 +220,140 @@ TEST(Res2dInv, ValuesKeepEveryDigitReadAndRelief)
     const double elev[] = {1, 1.25, 1.5, 1.5, 1}; // x = 0 .. 4, points in the order first met
     for (size_t e = 0; e < 5; ++e)
         EXPECT_EQ(doc->cableSet[e].elev, elev[e]) << "x " << doc->cableSet[e].x;
+}
+
+namespace {
+
+// A four-electrode general-array data line as the file text gives it.
+struct GeneralLine {
+    double x[4], z[4]; // C1, C2, P1, P2
+    double value, ip;
+};
+
+std::vector<GeneralLine> generalLines(const std::string& text)
+{
+    std::vector<GeneralLine> out;
+    for (std::string_view line : splitLines(text)) {
+        std::string s(line);
+        std::replace(s.begin(), s.end(), ',', ' ');
+        std::vector<double> v = SplitNumbers(s);
+        if (v.size() < 10 || v[0] != 4)
+            continue;
+        GeneralLine g{};
+        for (int k = 0; k < 4; ++k)
+            g.x[k] = v[static_cast<size_t>(1 + 2 * k)], g.z[k] = v[static_cast<size_t>(2 + 2 * k)];
+        g.value = v[9];
+        g.ip = v.size() > 10 ? v[10] : NoValue;
+        out.push_back(g);
+    }
+    return out;
+}
+
+int electrodeAt(const Document& doc, double x)
+{
+    for (size_t e = 0; e < doc.cableSet.size(); ++e)
+        if (doc.cableSet[e].x == x)
+            return static_cast<int>(e);
+    return -1;
+}
+
+// The row measuring the line's four electrodes, whichever way round its pairs are stored.
+const MeasurementRow* rowOf(const Document& doc, const GeneralLine& g)
+{
+    int e[4];
+    for (int k = 0; k < 4; ++k)
+        e[k] = electrodeAt(doc, g.x[k]);
+    for (const MeasurementRow& r : doc.measurements) {
+        const int a = r.electrode(col::A), b = r.electrode(col::B), m = r.electrode(col::M), n = r.electrode(col::N);
+        if (std::minmax(a, b) == std::minmax(e[0], e[1]) && std::minmax(m, n) == std::minmax(e[2], e[3]))
+            return &r;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> realFile(const char* name)
+{
+    const std::filesystem::path p = std::filesystem::path(TESK_REALDATA_DIR) / "res2dinv" / name;
+    if (!std::filesystem::exists(p))
+        return std::nullopt;
+    return readFileBytes(p.string());
+}
+
+} // namespace
+
+// Each stored row gives back the file's value: a resistance with the sign of the
+// file's electrode order (one reversed pair negates it), an apparent resistivity
+// as it stands, and chargeability with its own sign.
+TEST(Res2dInv, RealFilesKeepTheSignOfEveryMeasuredValue)
+{
+    struct Case {
+        const char* file;
+        bool resistance;
+        size_t negative; // rows the file gives a negative value
+    };
+    for (const Case& c : {Case{"reda_thinned_data.Dat", true, 16}, Case{"resipy_res2dinv-multigradient.dat", false, 2}}) {
+        std::optional<std::string> text = realFile(c.file);
+        if (!text)
+            GTEST_SKIP() << "real data folder absent";
+        std::optional<Document> doc = parseRes2dInv(*text, ColumnTextContext{});
+        ASSERT_TRUE(doc) << c.file;
+        const std::vector<GeneralLine> lines = generalLines(*text);
+        ASSERT_EQ(lines.size(), doc->measurements.size()) << c.file;
+        size_t negative = 0;
+        for (const GeneralLine& g : lines) {
+            const MeasurementRow* r = rowOf(*doc, g);
+            ASSERT_NE(r, nullptr) << c.file << " x " << g.x[0];
+            negative += g.value < 0;
+            const bool abReversed = r->electrode(col::A) != electrodeAt(*doc, g.x[0]);
+            const bool mnReversed = r->electrode(col::M) != electrodeAt(*doc, g.x[2]);
+            if (c.resistance) {
+                EXPECT_EQ((*r)[col::ObservedUI], abReversed != mnReversed ? -g.value : g.value) << c.file;
+                EXPECT_NEAR((*r)[col::Chargeability], g.ip / 10, 1e-12) << c.file << ": mV/V to %, sign kept";
+            } else {
+                EXPECT_NEAR((*r)[col::AppRes], g.value, 1e-9 * std::fabs(g.value)) << c.file;
+            }
+            // U/I times the signed K is the apparent resistivity, in either order.
+            EXPECT_NEAR((*r)[col::ObservedUI] * (*r)[col::K], (*r)[col::AppRes], 1e-9 * std::fabs((*r)[col::AppRes]));
+        }
+        EXPECT_EQ(negative, c.negative) << c.file;
+        const size_t negativeRhoa = static_cast<size_t>(std::count_if(
+            doc->measurements.begin(), doc->measurements.end(), [](const MeasurementRow& r) { return r[col::AppRes] < 0; }));
+        EXPECT_EQ(negativeRhoa, c.negative) << c.file;
+    }
+}
+
+// C1 at x = 1, C2 at x = 0, R = -3.9067: stored in normal order A = 0, B = 1 with U/I +3.9067.
+TEST(Res2dInv, PairSwappedIntoNormalOrderNegatesUI)
+{
+    std::optional<std::string> text = realFile("reda_thinned_data.Dat");
+    if (!text)
+        GTEST_SKIP() << "real data folder absent";
+    std::optional<Document> doc = parseRes2dInv(*text, ColumnTextContext{});
+    ASSERT_TRUE(doc);
+    const MeasurementRow& r = doc->measurements.front();
+    EXPECT_EQ(doc->cableSet[static_cast<size_t>(r.electrode(col::A))].x, 0);
+    EXPECT_EQ(doc->cableSet[static_cast<size_t>(r.electrode(col::B))].x, 1);
+    EXPECT_EQ(doc->cableSet[static_cast<size_t>(r.electrode(col::M))].x, 3);
+    EXPECT_EQ(r[col::ObservedUI], 3.9067);
+    EXPECT_NEAR(r[col::Chargeability], 0.152, 1e-12);
+    EXPECT_LT(r[col::AppRes], 0) << "R < 0 with C1 right of C2 is a negative apparent resistivity";
+}
+
+// The general array gives z per electrode: each electrode's elevation is that z exactly.
+TEST(Res2dInv, GeneralArrayElevationsAreTheFileZ)
+{
+    std::optional<std::string> text = realFile("resipy_res2dinv-ga.dat");
+    if (!text)
+        GTEST_SKIP() << "real data folder absent";
+    std::optional<Document> doc = parseRes2dInv(*text, ColumnTextContext{});
+    ASSERT_TRUE(doc);
+    std::map<double, double> zOf;
+    for (const GeneralLine& g : generalLines(*text))
+        for (int k = 0; k < 4; ++k)
+            zOf.emplace(g.x[k], g.z[k]);
+    ASSERT_EQ(doc->cableSet.size(), zOf.size());
+    EXPECT_EQ(zOf.size(), 47u);
+    for (const elecrec& e : doc->cableSet)
+        EXPECT_EQ(e.elev, zOf.at(e.x)) << "x " << e.x;
+    EXPECT_EQ(zOf.at(390), doc->cableSet[static_cast<size_t>(electrodeAt(*doc, 390))].elev);
 }
