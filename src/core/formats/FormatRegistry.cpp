@@ -4,10 +4,12 @@
 
 #include "core/formats/AbemSequence.h"
 #include "core/formats/AbemText.h"
+#include "core/formats/BertData.h"
 #include "core/formats/ColumnText.h"
 #include "core/formats/CommaTable.h"
 #include "core/formats/Kelx64Sequence.h"
 #include "core/formats/Mery24.h"
+#include "core/formats/OhmPiCsv.h"
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
 #include "core/formats/ResultTable.h"
@@ -58,6 +60,8 @@ std::vector<Format> makeFormats()
     f.push_back(syscalTextFormat());
     f.push_back(abemSequenceFormat());
     f.push_back(volarSequenceFormat());
+    f.push_back(bertDataFormat());
+    f.push_back(ohmPiCsvFormat());
     return f;
 }
 
