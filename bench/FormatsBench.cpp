@@ -3,8 +3,9 @@
 // Data-file readers on generated files: a 100 000-row dipole-dipole column text
 // (256 electrodes, res, eta and weight), a 100 000-line general-array Res2dInv
 // file, 20 000 column-text rows each on its own profile, and 50 000 general-array
-// lines whose electrodes vary in z. TESK_FORMATS_BENCH_DIR=/tmp/dir also writes
+// lines whose electrodes vary in z, a 100 000-row BERT file. TESK_FORMATS_BENCH_DIR=/tmp/dir also writes
 // the files there, for whole-process timings of 'tesk info'.
+#include "core/formats/BertData.h"
 #include "core/formats/ColumnText.h"
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
@@ -257,6 +258,52 @@ void BM_SyscalProsysCsv(benchmark::State& state)
     setRows(state, rows);
 }
 BENCHMARK(BM_SyscalProsysCsv)->Unit(benchmark::kMillisecond);
+
+// A 100 000-row BERT file: 256 sensors on a gentle relief, dipole-dipole rows
+// "a b m n r err ip", as many as 60 spacings x 60 levels give up to 100 000
+// (written as bert100k.ohm with TESK_FORMATS_BENCH_DIR).
+const std::string& bertText()
+{
+    static const std::string t = [] {
+        constexpr int kSensors = 256;
+        std::string text = std::to_string(kSensors) + "# Number of electrodes\n# x z\n";
+        for (int k = 0; k < kSensors; ++k)
+            text += fixed(k * kSpacing, 2) + "\t" + fixed(100 + std::sin(k / 20.0), 3) + "\n";
+        std::string data;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> value(-5, 50);
+        size_t rows = 0;
+        for (int a = 1; a <= 60 && rows < 100000; ++a)
+            for (int n = 1; n <= 60 && rows < 100000; ++n)
+                for (int first = 1; first + a * (n + 2) <= kSensors && rows < 100000; ++first, ++rows) {
+                    const int b = first + a, m = b + n * a, nn = m + a;
+                    data += std::to_string(first) + "\t" + std::to_string(b) + "\t" + std::to_string(m) + "\t" +
+                            std::to_string(nn) + "\t" + fixed(value(random), 6) + "\t0.03\t" + fixed(value(random), 3) +
+                            "\n";
+                }
+        text += std::to_string(rows) + "# Number of data\n# a b m n r err ip\n" + data + "0\n";
+        if (const char* dir = std::getenv("TESK_FORMATS_BENCH_DIR"))
+            std::ofstream(std::string(dir) + "/bert100k.ohm", std::ios::binary) << text;
+        return text;
+    }();
+    return t;
+}
+const bool kBertWritten = std::getenv("TESK_FORMATS_BENCH_DIR") && !bertText().empty();
+
+void BM_BertData(benchmark::State& state)
+{
+    const std::string& t = bertText();
+    ReadContext context;
+    context.path = "bert100k.ohm";
+    size_t rows = 0;
+    for (auto _ : state) {
+        ReadResult r = readBertData(t, context);
+        rows = r.document.measurements.size();
+        benchmark::DoNotOptimize(r);
+    }
+    setRows(state, rows);
+}
+BENCHMARK(BM_BertData)->Unit(benchmark::kMillisecond);
 
 // Saving and opening again the project of the 100 000-row column text.
 void BM_ProjectRoundTrip(benchmark::State& state)
