@@ -3,8 +3,11 @@
 #include "core/protocol/ProtocolSort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 namespace tesk
@@ -121,20 +124,6 @@ bool sameSource(const MeasurementRow& x, const MeasurementRow& y)
     return x[col::A] == y[col::A] && x[col::B] == y[col::B];
 }
 
-bool receiverSwap(const MeasurementRow& r, const MeasurementRow& s)
-{
-    if (!present(r[col::M]) || !present(r[col::N]))
-        return false;
-    const double m1 = mid(r), m2 = mid(s);
-    if (m2 < m1)
-        return true;
-    if (std::fabs(m1 - m2) < 0.1) {
-        const double k1 = std::fabs(r[col::K]), k2 = std::fabs(s[col::K]);
-        return (k1 < k2 && r[col::M] > r[col::B]) || (k1 > k2 && r[col::M] < r[col::B]);
-    }
-    return false;
-}
-
 // The receiver-midpoint stage of one run by a key when the exchange rule is an
 // order there: every row has M and N, midpoints are equal or at least 0.1 apart,
 // and rows of one midpoint all lie on the same side of B (|K| descending beyond
@@ -165,6 +154,147 @@ bool receiverStageByKey(Rows& rows, std::size_t b, std::size_t e)
     });
 }
 
+// The receiver-midpoint exchanges of one run when they are no order: rows of one
+// midpoint on both sides of B trade places on every sweep and may never settle,
+// so all 2n - 1 sweeps would run. Two things give the same result faster. A cut
+// where every row before it lies at least 0.1 below every row after it (by
+// midpoint) can never be crossed, so the pieces between cuts are swept on their
+// own. And once a piece's order comes back (found by a hash of the order, then
+// confirmed by running the period again) the sweeps left count modulo the period.
+class ReceiverExchanges {
+public:
+    ReceiverExchanges(Rows& rows, std::size_t b, std::size_t e) : m_rows(rows), m_b(b)
+    {
+        m_items.reserve(e - b);
+        for (std::size_t i = b; i < e; ++i) {
+            const MeasurementRow& r = rows[i];
+            m_items.push_back({present(r[col::M]) && present(r[col::N]), mid(r), std::fabs(r[col::K]), r[col::M],
+                               r[col::B], static_cast<std::uint32_t>(i)});
+        }
+    }
+
+    void run(long long maxSweeps)
+    {
+        piece(0, m_items.size(), maxSweeps);
+        Rows sorted;
+        sorted.reserve(m_items.size());
+        for (const Item& item : m_items)
+            sorted.push_back(m_rows[item.row]);
+        std::move(sorted.begin(), sorted.end(), m_rows.begin() + static_cast<std::ptrdiff_t>(m_b));
+    }
+
+private:
+    struct Item {
+        bool hasMN;
+        double mid, absK, M, B;
+        std::uint32_t row;
+    };
+
+    // Exchange when the next midpoint is smaller; on equal midpoints by the |K| rule, from M's side of B.
+    static bool wanted(const Item& r, const Item& s)
+    {
+        if (!r.hasMN)
+            return false;
+        if (s.mid < r.mid)
+            return true;
+        if (std::fabs(r.mid - s.mid) < 0.1)
+            return (r.absK < s.absK && r.M > r.B) || (r.absK > s.absK && r.M < r.B);
+        return false;
+    }
+
+    bool sweep(std::size_t lo, std::size_t hi)
+    {
+        bool exchanged = false;
+        for (std::size_t i = lo; i + 1 < hi; ++i)
+            if (wanted(m_items[i], m_items[i + 1])) {
+                std::swap(m_items[i], m_items[i + 1]);
+                exchanged = true;
+            }
+        return exchanged;
+    }
+
+    // Positions c in (lo, hi) such that no row before c can ever exchange with one from c on.
+    std::vector<std::size_t> cuts(std::size_t lo, std::size_t hi) const
+    {
+        std::vector<double> suffixMin(hi - lo + 1, std::numeric_limits<double>::infinity());
+        for (std::size_t i = hi; i-- > lo;) {
+            const double m = m_items[i].mid;
+            if (std::isnan(m))
+                return {};
+            suffixMin[i - lo] = std::min(m, suffixMin[i - lo + 1]);
+        }
+        std::vector<std::size_t> out;
+        double prefixMax = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = lo; i + 1 < hi; ++i) {
+            if (m_items[i].hasMN)
+                prefixMax = std::max(prefixMax, m_items[i].mid);
+            if (prefixMax + 0.1 <= suffixMin[i + 1 - lo])
+                out.push_back(i + 1);
+        }
+        return out;
+    }
+
+    std::uint64_t hashOf(std::size_t lo, std::size_t hi) const
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = lo; i < hi; ++i) {
+            h ^= m_items[i].row + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 0xFF51AFD7ED558CCDull;
+        }
+        return h;
+    }
+
+    void piece(std::size_t lo, std::size_t hi, long long left)
+    {
+        std::unordered_map<std::uint64_t, long long> seen;
+        long long done = 0;
+        while (hi - lo > 1 && done < left) {
+            const std::vector<std::size_t> c = cuts(lo, hi);
+            if (!c.empty()) {
+                std::size_t from = lo;
+                for (std::size_t cut : c) {
+                    piece(from, cut, left - done);
+                    from = cut;
+                }
+                piece(from, hi, left - done);
+                return;
+            }
+            if (!sweep(lo, hi))
+                return;
+            ++done;
+            const auto [it, fresh] = seen.emplace(hashOf(lo, hi), done);
+            if (fresh)
+                continue;
+            // Confirm the period by running it once more from here.
+            const long long period = done - it->second;
+            std::vector<std::uint32_t> here;
+            here.reserve(hi - lo);
+            for (std::size_t i = lo; i < hi; ++i)
+                here.push_back(m_items[i].row);
+            long long ran = 0;
+            while (ran < std::min(period, left - done) && sweep(lo, hi))
+                ++ran;
+            done += ran;
+            bool same = ran == period;
+            for (std::size_t i = lo; same && i < hi; ++i)
+                same = m_items[i].row == here[i - lo];
+            if (same) {
+                for (long long k = 0, rest = (left - done) % period; k < rest; ++k)
+                    sweep(lo, hi);
+                return;
+            }
+            seen.clear(); // settled, out of sweeps or a hash collision: the loop sees which
+            seen.emplace(hashOf(lo, hi), done);
+            if (ran < period && done < left)
+                return; // a sweep exchanged nothing: settled
+        }
+    }
+
+    Rows& m_rows;
+    std::size_t m_b;
+    std::vector<Item> m_items;
+};
+
 } // namespace
 
 void normaliseElectrodePairs(Rows& rows)
@@ -177,10 +307,9 @@ void normaliseElectrodePairs(Rows& rows)
         const bool ab = r[col::A] > r[col::B], mn = r[col::M] > r[col::N];
         if (ab)
             std::swap(r[col::A], r[col::B]);
-        if (mn) {
+        // SP keeps its value: the readers store it already in the order M < N.
+        if (mn)
             std::swap(r[col::M], r[col::N]);
-            negate(r, col::SP);
-        }
         // One pair reversed reverses the measured voltage; chargeability, a ratio of two voltages, keeps its sign.
         if (ab != mn)
             for (int c : {col::Voltage, col::ObservedUI, col::SecondUI})
@@ -217,7 +346,7 @@ void SortProtocol(Rows& rows, const elecarray& cableSet)
     const long long limit = receiverStageSweepLimit(rows.size());
     forEachRun(rows, sameSource, [&](std::size_t b, std::size_t e) {
         if (!receiverStageByKey(rows, b, e))
-            exchangeRun(rows, b, e, receiverSwap, limit);
+            ReceiverExchanges(rows, b, e).run(limit);
     });
 
     // Pole receivers by M.

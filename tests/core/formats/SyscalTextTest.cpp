@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -64,6 +66,14 @@ TEST(SyscalText, SelfPotentialFollowsTheOrderOfThePotentialElectrodes)
     EXPECT_EQ(data->raw.rows.at(0, rawcol::Sp), 3.0);
     EXPECT_EQ(data->raw.rows.at(1, rawcol::Sp), -3.0);
     EXPECT_EQ(data->raw.rows.at(2, rawcol::Sp), 3.0) << "the sign of the value itself is kept";
+
+    // The document keeps those values when its rows put M before N: the sort does not turn SP again.
+    std::optional<Document> doc = ReadSyscalTextExport(text, ColumnTextContext{});
+    ASSERT_TRUE(doc);
+    std::multiset<double> sp;
+    for (const MeasurementRow& r : doc->measurements)
+        sp.insert(r[col::SP]);
+    EXPECT_EQ(sp, (std::multiset<double>{-3.0, 3.0, 3.0}));
 
     std::optional<SyscalData> noSp = readSyscalText("Spa.1 Spa.2 Spa.3 Spa.4 Vp In\n0 1 10 5 10 2\n");
     ASSERT_TRUE(noSp);
