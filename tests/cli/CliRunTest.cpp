@@ -119,16 +119,16 @@ TEST(CliRun, FormatsListsTheRegistry)
     EXPECT_EQ(byName["column"]["extensions"], nlohmann::json::array({".t2d", ".t3d", ".cht"}));
     EXPECT_TRUE(byName["res2dinv"]["read"]);
     EXPECT_TRUE(byName["res2dinv"]["write"]);
-    EXPECT_FALSE(byName["kelx64"]["read"]) << "listed before its reader lands";
-    auto text = runProcess(kTesk + " formats");
-    EXPECT_NE(text.out.find("not available yet"), std::string::npos);
+    EXPECT_TRUE(byName["kelx64"]["read"]);
+    EXPECT_TRUE(byName["kelx64"]["write"]);
+    EXPECT_FALSE(byName["volar"]["read"]) << "a sequence only written";
 
-    // The same registry answers for files: a format without a reader says so.
-    const std::string swi = testing::TempDir() + "/seq.swi";
-    std::ofstream(swi) << "1 2 3 4\n";
-    auto pending = runProcess(kTesk + " info " + swi, true);
-    EXPECT_EQ(pending.code, 1);
-    EXPECT_NE(pending.out.find("KEL 64 protocol"), std::string::npos) << pending.out;
+    // The same registry answers for files: a format that is only written says so.
+    const std::string tmg = testing::TempDir() + "/seq.tmg";
+    std::ofstream(tmg) << "WS 1 3 4 2 1 \n";
+    auto writeOnly = runProcess(kTesk + " info --reader volar " + tmg, true);
+    EXPECT_EQ(writeOnly.code, 1);
+    EXPECT_NE(writeOnly.out.find("VOLAR"), std::string::npos) << writeOnly.out;
 }
 
 TEST(CliRun, SettingsFileGivesTheErrorCriteria)

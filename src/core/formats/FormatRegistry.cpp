@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/FormatRegistry.h"
 
+#include "core/formats/SibgeofData.h"
+
 #include "core/formats/AbemSequence.h"
 #include "core/formats/AbemText.h"
 #include "core/formats/BertData.h"
@@ -30,17 +32,6 @@ namespace tesk {
 
 namespace {
 
-// A format the open dialog names whose reader has not been built yet: it is
-// listed, and opening such a file says so instead of giving an empty document.
-Format pending(std::string name, std::string longName, std::vector<std::string> extensions)
-{
-    Format f;
-    f.name = std::move(name);
-    f.longName = std::move(longName);
-    f.extensions = std::move(extensions);
-    return f;
-}
-
 std::vector<Format> makeFormats()
 {
     std::vector<Format> f;
@@ -51,7 +42,7 @@ std::vector<Format> makeFormats()
     f.push_back(vyrSequenceFormat());
     f.push_back(kelx64SequenceFormat());
     f.push_back(mery24Format());
-    f.push_back(pending("medusa", "Medusa data", {".txt"}));
+    f.push_back(sibgeofFormat());
     f.push_back(abemTextFormat());
     f.push_back(resultTableFormat());
     f.push_back(tqipFormat());

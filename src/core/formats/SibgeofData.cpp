@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/SibgeofData.h"
 
+#include "core/formats/FormatRegistry.h"
+
 #include "core/model/Classification.h"
 #include "core/model/Placement.h"
 #include "core/numeric/Codepage.h"
@@ -56,6 +58,27 @@ int ReadSibgeofData(Document& protocol, std::string_view text, const ErrorCriter
     }
     classifyMeasurements(protocol);
     return filled;
+}
+
+Format sibgeofFormat()
+{
+    Format f;
+    f.name = "medusa";
+    f.longName = "Medusa data";
+    f.extensions = {".txt"};
+    f.identify = looksLikeSibgeofData;
+    f.read = [](std::string_view bytes, const ReadContext& context) -> ReadResult {
+        Document none;
+        ReadSibgeofData(none, bytes, context.live.criteria, context.path); // says what is missing
+        throw FormatError(context.path, "SIBGEOF data go into a loaded protocol, and none is loaded");
+    };
+    f.merge = [](Document& protocol, std::string_view bytes, const ReadContext& context) {
+        MergeResult m;
+        m.rowsFilled = ReadSibgeofData(protocol, bytes, context.live.criteria, context.path);
+        m.records = m.rowsFilled;
+        return m;
+    };
+    return f;
 }
 
 } // namespace tesk

@@ -23,4 +23,8 @@ bool looksLikeSibgeofData(std::string_view head);
 /// has no rows.
 int ReadSibgeofData(Document& protocol, std::string_view text, const ErrorCriteria& criteria, const std::string& path);
 
+struct Format;
+/// The registry entry "medusa": merged into the loaded protocol only.
+Format sibgeofFormat();
+
 } // namespace tesk

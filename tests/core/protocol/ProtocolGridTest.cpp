@@ -96,7 +96,7 @@ TEST(ValidateCellEdit, VoltageAndCurrentCells)
     EXPECT_FALSE(ValidateCellEdit(doc, 0, gridcol::Voltage, "abc"));
     ASSERT_TRUE(ValidateCellEdit(doc, 0, gridcol::Voltage, "20"));
     EXPECT_DOUBLE_EQ(r[col::ObservedUI], 20.0); // 20 mV at 1 mA
-    EXPECT_DOUBLE_EQ(r[col::AppRes], std::fabs(20.0 * r[col::K]));
+    EXPECT_DOUBLE_EQ(r[col::AppRes], 20.0 * r[col::K]) << "stored with its sign";
 
     ASSERT_TRUE(gridCurrentListOffered(doc, 0));
     EXPECT_EQ(gridCellText(doc, 0, gridcol::Current), "1");
