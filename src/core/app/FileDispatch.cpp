@@ -2,6 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/app/FileDispatch.h"
 
+#include "core/formats/Mery24.h"
+#include "core/formats/VyrListing.h"
+
 #include "core/cableset/CableSet.h"
 #include "core/cableset/Profiles.h"
 #include "core/model/Classification.h"
@@ -46,6 +49,7 @@ std::vector<OpenFilter> openFilters(SwitchingType switchingType, Language lang)
         f.push_back(filter("VYRORBIVANE", {"*.txt"}, "vyr-listing"));
         f.push_back(filter("VYRORBIVANE protocol", {"*.txt"}, "vyr-sequence"));
         f.push_back(filter("VYRORBIVANE protocol with data", {"*.txt"}, "vyr-listing"));
+        f.back().newDataSet = true;
         f.push_back(instrumentFilter());
     } else if (switchingTraits(switchingType).type == SwitchingType::Kelx64) {
         f.push_back(filter("KEL 64 protocol", {"*.swi"}, "kelx64"));
@@ -70,16 +74,12 @@ std::string captionPrefix(SwitchingType switchingType, Edition edition)
     return traits.type == SwitchingType::Universal && edition == Edition::Plw ? "PLW-TESK" : traits.fileCaption;
 }
 
-OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
-{
+namespace {
 
-    ReadContext read;
-    read.path = path;
-    read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
-    read.live.criteria = context.criteria;
-    read.live.ipWindows.clear(); // a load starts without IP windows
-    read.answers = context.answers;
-    read.progress = context.progress;
+// The reader of a load: the filter's or the one the name and content choose,
+// giving way to one whose content test passes when the filter's fails.
+const Format& formatOfLoad(const std::string& path, std::string_view bytes, const DispatchContext& context)
+{
     const Format* chosen = &chooseReader(path, bytes, context.reader);
     const std::string_view head = bytes.substr(0, std::min(bytes.size(), identifyBytes));
     if (context.readerFromFilter && chosen->identify && !chosen->identify(head)) {
@@ -89,7 +89,21 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
         if (byContent.canRead() && byContent.identify && byContent.identify(head))
             chosen = &byContent;
     }
-    const Format& format = *chosen;
+    return *chosen;
+}
+
+} // namespace
+
+OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
+{
+    ReadContext read;
+    read.path = path;
+    read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
+    read.live.criteria = context.criteria;
+    read.live.ipWindows.clear(); // a load starts without IP windows
+    read.answers = context.answers;
+    read.progress = context.progress;
+    const Format& format = formatOfLoad(path, bytes, context);
     // The column-text extensions name the survey type before any reader runs.
     read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
 
@@ -169,6 +183,33 @@ OpenedFile dispatchFile(const std::string& path, const DispatchContext& context)
 {
     const std::string bytes = readFileBytes(path);
     return dispatchFile(path, bytes, context);
+}
+
+std::optional<ReceiverQuestion> receiverQuestion(const std::string& path, const DispatchContext& context,
+                                                 Language lang)
+{
+    const std::string bytes = readFileBytes(path);
+    const Format& format = formatOfLoad(path, bytes, context);
+    const bool listing = format.name == "vyr-listing", mery = format.name == "mery24";
+    if (!listing && !mery)
+        return std::nullopt;
+    static const Document none;
+    const Document& protocol = context.protocol ? *context.protocol : none;
+    if (mery && protocol.measurements.empty())
+        return std::nullopt;
+    ReceiverQuestion q;
+    q.data = listing ? parseVyrListing(bytes, path) : parseMery24(bytes, path);
+    q.window = measurementSetWindow(protocol, q.data, std::filesystem::path(path).filename().string(), lang);
+    return q;
+}
+
+void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::string, std::string>& out)
+{
+    out["set"] = std::to_string(answers.set + 1);
+    out["set-current"] = answers.setCurrent ? "1" : "0";
+    out["current"] = std::to_string(answers.currentIndex);
+    out["remeasurements"] = answers.remeasurements ? "1" : "0";
+    out["continue"] = answers.continueOnMismatch ? "yes" : "no";
 }
 
 Document openDocument(const std::string& path, const std::string& reader, const ErrorCriteria& criteria)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/formats/FormatRegistry.h"
+#include "core/formats/ReceiverData.h"
 #include "core/model/DisplayState.h"
 #include "core/model/Document.h"
 #include "core/model/Messages.h"
@@ -22,6 +23,7 @@ struct OpenFilter {
     std::string label;                 ///< e.g. "Project file"
     std::vector<std::string> patterns; ///< e.g. "*.qpx"
     std::string reader;                ///< format name, or "auto": by extension and content
+    bool newDataSet = false;           ///< a receiver listing read as a new data set, not merged
 };
 
 /// The open dialog's filters for a switching type, in order; the dialog's
@@ -81,6 +83,22 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
 
 /// The same for a file on disk. Throws IoError when it cannot be read.
 OpenedFile dispatchFile(const std::string& path, const DispatchContext& context);
+
+/// What a receiver file (VYR-ORBIVANE listing, MERY-24 data) asks before it is
+/// read: the "Сет измерений" window, and the file read into records so that
+/// the count question can be decided on the answers.
+struct ReceiverQuestion {
+    MeasurementSetWindow window;
+    ReceiverData data;
+};
+/// The question the file's reader asks, chosen as dispatchFile chooses it;
+/// nullopt when that reader asks none (or a MERY-24 file finds no protocol to
+/// merge into, which the read then reports). Throws IoError or FormatError.
+std::optional<ReceiverQuestion> receiverQuestion(const std::string& path, const DispatchContext& context,
+                                                 Language lang);
+/// The window's answers as the dispatcher takes them (keys "set", "set-current",
+/// "current", "remeasurements", "continue").
+void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::string, std::string>& out);
 
 /// A document read from a file as a program just started would read it.
 Document openDocument(const std::string& path, const std::string& reader = "auto",

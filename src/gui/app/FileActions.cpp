@@ -174,11 +174,28 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
     context.criteria = m_workbench.errorCriteria();
     context.edition = m_edition;
     context.parameter = m_workbench.display.parameter;
-    if (filterIndex >= 1 && filterIndex <= static_cast<int>(filters.size()))
-        context.reader = filters[static_cast<size_t>(filterIndex - 1)].reader;
+    if (filterIndex >= 1 && filterIndex <= static_cast<int>(filters.size())) {
+        const OpenFilter& f = filters[static_cast<size_t>(filterIndex - 1)];
+        context.reader = f.reader;
+        if (f.newDataSet)
+            context.answers["new-data-set"] = "1";
+    }
     context.readerFromFilter = true;
+    // A receiver file merges into the open protocol.
+    context.protocol = &m_workbench.document;
     std::optional<OpenedFile> opened;
     try {
+        // A receiver file first asks which of its sets to take.
+        if (std::optional<ReceiverQuestion> q = receiverQuestion(path.toStdString(), context, m_workbench.language)) {
+            std::optional<MeasurementSetAnswers> answers = m_dialogs.measurementSet(q->window);
+            if (!answers)
+                return false;
+            if (countQuestionNeeded(m_workbench.document, q->data, *answers))
+                answers->continueOnMismatch = askYesNo(toQt(std::string(countQuestion(m_workbench.language))));
+            if (!answers->continueOnMismatch)
+                return false;
+            putReceiverAnswers(*answers, context.answers);
+        }
         const bool finished = runBusy(tr("Opening %1").arg(QFileInfo(path).fileName()), [&](Progress& progress) {
             context.progress = &progress;
             opened = dispatchFile(path.toStdString(), context);
@@ -188,6 +205,24 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         return false;
+    }
+    if (opened->stopped())
+        return false;
+    if (opened->merged) {
+        // The file's values went into the open protocol: a change of its rows, not a new document.
+        m_workbench.display.parameter = opened->parameter;
+        m_controller->adopt(std::move(opened->document), Change::Rows);
+        m_lastChosenFile = path;
+        statusBar()->showMessage(
+            tr("%1 of %2 measurements merged").arg(opened->merge.rowsFilled).arg(opened->merge.records), 5000);
+        if (!opened->warnings.empty()) {
+            QStringList lines;
+            for (const std::string& w : opened->warnings)
+                lines << toQt(w);
+            showMessage(lines.join('\n'));
+        }
+        refreshStatusSummary();
+        return true;
     }
     applyOpened(*opened, path);
     return true;

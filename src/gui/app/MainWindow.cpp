@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/MainWindow.h"
 
+#include "gui/app/MeasurementSetDialog.h"
+
 #include "gui/app/DocumentController.h"
 #include "gui/app/SettingsPage.h"
 #include "gui/app/SettingsStore.h"
@@ -92,6 +94,12 @@ MainWindow::MainWindow(const ShellOptions& options, QWidget* parent)
         bool ok = false;
         QString text = QInputDialog::getText(this, caption, question, QLineEdit::Normal, answer, &ok);
         return ok ? std::optional<QString>(text) : std::nullopt;
+    };
+    m_dialogs.measurementSet = [this](const MeasurementSetWindow& window) -> std::optional<MeasurementSetAnswers> {
+        MeasurementSetDialog dialog(window, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.answers();
     };
     m_dialogs.choose = [this](const QString& title, const QString& text, const QStringList& buttons) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
@@ -383,6 +391,7 @@ void MainWindow::setDialogs(ShellDialogs dialogs)
     merge(m_dialogs.saveFileName, dialogs.saveFileName);
     merge(m_dialogs.askText, dialogs.askText);
     merge(m_dialogs.askTitledText, dialogs.askTitledText);
+    merge(m_dialogs.measurementSet, dialogs.measurementSet);
     merge(m_dialogs.choose, dialogs.choose);
     merge(m_dialogs.startProgram, dialogs.startProgram);
     merge(m_dialogs.openWithDesktop, dialogs.openWithDesktop);

@@ -52,6 +52,8 @@ struct ShellDialogs {
         askTitledText;
     /// Text question with a default answer; nullopt when cancelled.
     std::function<std::optional<QString>(const QString& question, const QString& defaultAnswer)> askText;
+    /// "Сет измерений" of a receiver file: the user's answers, nullopt when the window was closed.
+    std::function<std::optional<MeasurementSetAnswers>(const MeasurementSetWindow&)> measurementSet;
     /// Question with named buttons: the index of the button chosen, -1 when the box was closed.
     std::function<int(const QString& title, const QString& text, const QStringList& buttons)> choose;
     /// Starts a program without a shell; false when it cannot be started.

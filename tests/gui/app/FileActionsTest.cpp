@@ -303,14 +303,14 @@ TEST_F(FileActionsTest, ExportsAskTheirQuestionsAndEditorsReportMissingPrograms)
     EXPECT_TRUE(dialogs.messages.contains("File not found - NotePad.exe"));
 }
 
-TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndUnbuiltReadersSaySo)
+TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndABadFileSaysWhy)
 {
     MainWindow w;
     ScriptedDialogs dialogs;
     dialogs.attach(w);
     QFile swi(path("seq.swi"));
     ASSERT_TRUE(swi.open(QIODevice::WriteOnly));
-    swi.write("1 2 3 4\r\n");
+    swi.write("garbage\r\n");
     swi.close();
     dialogs.openPath = path("seq.swi");
     dialogs.filterIndex = 2;
@@ -320,7 +320,7 @@ TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndUnbuiltReadersSaySo)
                            "Tesk,Res2dInv,Omega,Syscal,ABEM (*.t2d *.cht *.t3d *.dat *.txt *.csv *.2dm *.tx0)",
                            "Medusa data (*.txt)"}));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].contains("KEL 64 protocol")) << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].contains("not a KELx64 sequence")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(w.windowTitle(), "KELx64") << "nothing was opened";
 
     w.applySwitchingType(3);
@@ -389,5 +389,56 @@ TEST_F(FileActionsTest, SequenceExportWritesEachInstrumentsFileAndSaysWhatWasLef
     d.messages.clear();
     EXPECT_FALSE(w.exportSequenceTo("volar", "/nonexistent-dir/line.tmg"));
     EXPECT_EQ(d.messages.size(), 1);
+    w.workbench().markSaved();
+}
+
+TEST_F(FileActionsTest, ReceiverListingAsksForItsSetAndMergesIntoTheProtocol)
+{
+    MainWindow w;
+    ScriptedDialogs d;
+    d.attach(w);
+    std::vector<MeasurementSetWindow> asked;
+    std::optional<MeasurementSetAnswers> answer;
+    gui::ShellDialogs extra;
+    extra.measurementSet = [&](const MeasurementSetWindow& window) {
+        asked.push_back(window);
+        return answer;
+    };
+    w.setDialogs(extra);
+    w.applySwitchingType(0);
+    const QString sequence = TESK_TESTDATA_DIR "/receiver/sequence.txt";
+    const QString listing = TESK_TESTDATA_DIR "/receiver/listing.txt";
+
+    // The protocol first ("VYRORBIVANE protocol"): no set to choose.
+    ASSERT_TRUE(w.openPath(sequence, 3)) << d.messages.join(";").toStdString();
+    EXPECT_TRUE(asked.empty());
+    const size_t rows = w.workbench().document.measurements.size();
+    ASSERT_GT(rows, 2u);
+
+    // Closing the set window changes nothing.
+    EXPECT_FALSE(w.openPath(listing, 2));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].caption.find("listing.txt"), std::string::npos);
+    EXPECT_GE(asked[0].sets.size(), 2u);
+    for (const MeasurementRow& r : w.workbench().document.measurements)
+        EXPECT_TRUE(isNoValue(r[col::Voltage]));
+
+    // "Ok" on the first set: its voltages go into the rows of the same electrodes.
+    answer = MeasurementSetAnswers::defaults(asked[0]);
+    ASSERT_TRUE(w.openPath(listing, 2)) << d.messages.join(";").toStdString();
+    const Document& merged = w.workbench().document;
+    EXPECT_EQ(merged.measurements.size(), rows) << "merged, not replaced";
+    int withVoltage = 0;
+    for (const MeasurementRow& r : merged.measurements)
+        withVoltage += hasValue(r[col::Voltage]);
+    EXPECT_EQ(withVoltage, 2) << "three records of set 1, one of them without a voltage (*)";
+
+    // "VYRORBIVANE protocol with data": the set as a new data set.
+    ASSERT_TRUE(w.openPath(listing, 4)) << d.messages.join(";").toStdString();
+    EXPECT_EQ(asked.size(), 3u);
+    int measured = 0;
+    for (const MeasurementRow& r : w.workbench().document.measurements)
+        measured += hasValue(r[col::Voltage]);
+    EXPECT_GT(measured, 0);
     w.workbench().markSaved();
 }
