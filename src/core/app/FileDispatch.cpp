@@ -59,6 +59,8 @@ std::vector<OpenFilter> openFilters(SwitchingType switchingType, Language lang)
     } else {
         f.push_back(instrumentFilter());
     }
+    // Last, so the entries above keep their places.
+    f.push_back(filter(ru ? "Данные BERT" : "BERT data", {"*.ohm", "*.data", "*.dat"}, "bert"));
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "core/app/FileDispatch.h"
 
 #include "core/formats/ProjectFile.h"
+#include "core/numeric/FileIo.h"
 #include "core/model/Classification.h"
 #include "core/model/Placement.h"
 #include "core/protocol/ArrayFamily.h"
@@ -177,6 +178,70 @@ TEST(FileDispatch, ReadersThatFinishTheirRowsLeaveNothingForTheCommonSteps)
             }
         EXPECT_EQ(again.levels, loaded.levels) << file;
         EXPECT_EQ(again.sourcePairs, loaded.sourcePairs) << file;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every real instrument file opens by its name and content alone, with the reader
+// its kind calls for and the row count its source states.
+TEST(FileDispatch, EveryRealFileOpensByNameAndContent)
+{
+    const std::filesystem::path dir(TESK_REALDATA_DIR);
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "real data folder absent: " << dir;
+    struct Expect {
+        const char* file;
+        const char* reader;
+        size_t rows;
+    };
+    const Expect expected[] = {
+        {"res2dinv/resipy_res2dinv-wenner32.dat", "res2dinv", 1648},
+        {"res2dinv/geoelectrics_p2_Wenner_SSW-NNE.dat", "res2dinv", 459},
+        {"res2dinv/resipy_res2dinv_PolePole.DAT", "res2dinv", 295},
+        {"res2dinv/resipy_res2dinv-dd.dat", "res2dinv", 591},
+        {"res2dinv/geoelectrics_p1_DipolDipol_SW-NE.dat", "res2dinv", 2233},
+        {"res2dinv/geoelectrics_p3_DipolDipol_S-N.dat", "res2dinv", 308},
+        {"res2dinv/DCMatLab_profil01k-rel.dat", "res2dinv", 790},
+        {"res2dinv/resipy_res2dinv_PoleDipole.DAT", "res2dinv", 162},
+        {"res2dinv/DCMatLab_pole-dipole.dat", "res2dinv", 304},
+        {"res2dinv/DCMatLab_ground_fall.dat", "res2dinv", 1113},
+        {"res2dinv/DCMatLab_wo_sl000+1.dat", "res2dinv", 266},
+        {"res2dinv/resipy_res2dinv-ga.dat", "res2dinv", 540},
+        {"res2dinv/resipy_res2dinv-multigradient.dat", "res2dinv", 742},
+        {"res2dinv/resipy_res2dinv-ipgeneral.dat", "res2dinv", 228},
+        {"res2dinv/Wenner_1-2024-07-30-142945.dat", "res2dinv", 360},
+        {"res2dinv/PROSPGEOP_B52_Gradient7.dat", "res2dinv", 294},
+        {"res2dinv/reda_thinned_data.Dat", "res2dinv", 16},
+        {"res2dinv/resipy_res2dinv-forward-error.dat", "res2dinv", 739},
+        {"syscal/resipy_dc-2d_syscal.csv", "syscal", 344},
+        {"syscal/resipy_QuayMeadowIP.csv", "syscal", 2384},
+        {"syscal/resipy_dc-2d-pole-dipole_syscal.csv", "syscal", 1151},
+        {"syscal/resipy_syscal_ProsysIII_IP.csv", "syscal", 926},
+        {"syscal/resipy_syscal-bin.csv", "syscal", 68},
+        {"syscal/resipy_syscal-new-format.csv", "syscal", 142},
+        {"syscal/reda_tdip_data_normal.txt", "syscal", 990},
+        {"syscal/reda_thinned_data.txt", "syscal", 16},
+        {"abem_ls/Project2_DDN6_1.txt", "abem-text", 1296},
+        {"abem_ls/Project2_G7_RECIP_1.txt", "abem-text", 196},
+        {"abem_ls/ERTUtilities_Test1.txt", "abem-text", 1862},
+        {"bert/gimli_slagdump.ohm", "bert", 222},
+        {"bert/gimli_lake.ohm", "bert", 658},
+        {"bert/gimli_schleizTDIP.dat", "bert", 835},
+        {"bert/gimli_reciprocal.ohm", "bert", 16476},
+        {"bert/NCHC_24100806_m_E1.ohm", "bert", 68362},
+        {"csv/resipy_ohmpi.csv", "ohmpi", 128},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.file);
+        const std::string path = (dir / e.file).string();
+        const std::string bytes = readFileBytes(path);
+        EXPECT_EQ(chooseReader(path, bytes).name, e.reader);
+        const OpenedFile opened = dispatchFile(path, bytes, DispatchContext{});
+        EXPECT_EQ(opened.document.measurements.size(), e.rows);
+        EXPECT_FALSE(opened.document.cableSet.empty());
     }
 }
 
