@@ -50,7 +50,7 @@ void addMergeVerb(CLI::App& app, VerbAction& action)
         "merge", "Merge one measurement set of a receiver file into a protocol by electrode numbers and write a project");
     verb->add_option("IN", o->protocol, "Protocol (project or any readable file)")->required();
     verb->add_option("DATA", o->data, "Receiver data file")->required();
-    verb->add_option("--reader", o->reader, "Reader of DATA: auto, vyr-listing, mery24, sibgeof");
+    verb->add_option("--reader", o->reader, "Reader of DATA: auto, vyr-listing, mery24, sibgeof (or medusa)");
     verb->add_option("--set", o->set, "Measurement set, 1-based as the window lists them (default 1)")
         ->check(CLI::PositiveNumber);
     CLI::Option* current =
@@ -64,10 +64,8 @@ void addMergeVerb(CLI::App& app, VerbAction& action)
             const ErrorCriteria criteria = criteriaFromSettingsFile(o->settings);
             const Document protocol = openDocument(o->protocol, "auto", criteria);
             const std::string bytes = readFileBytes(o->data);
-            // SIBGEOF data merge too; its reader may not be in this build yet.
-            if (o->reader == "sibgeof" && !findFormat("sibgeof"))
-                throw FormatError(o->data, "reading SIBGEOF files is not available yet");
-            const Format& format = chooseReader(o->data, bytes, o->reader);
+            // SIBGEOF receivers write the dialog's "Medusa data".
+            const Format& format = chooseReader(o->data, bytes, o->reader == "sibgeof" ? "medusa" : o->reader);
             if (!format.canRead())
                 throw FormatError(o->data, "reading " + format.longName + " files is not available yet");
             if (!format.merge)

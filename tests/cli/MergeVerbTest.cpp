@@ -3,6 +3,8 @@
 #include "../support/RunProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -85,4 +87,16 @@ TEST(MergeVerb, BadInput)
         EXPECT_EQ(run.code, c.code) << c.args << ": " << run.out;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out;
     }
+}
+
+TEST(MergeVerb, MergesSibgeofDataByRowNumber)
+{
+    const std::string data = temp("sibgeof.txt");
+    std::ofstream(data, std::ios::binary) << "SIBGEOF receiver\r\nheader\r\nheader\r\nheader\r\n"
+                                             "1 2 3 4 5 0.25 7 8 -1 10 2 12\r\n";
+    const std::string out = temp("out.qpx");
+    const auto run = runProcess(kTesk + " merge " + protocolProject() + " " + data + " --reader sibgeof -o " + out, true);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::vector<double> v = voltages(out);
+    EXPECT_EQ(std::count(v.begin(), v.end(), 250.0), 1) << "0.25 V into row 2";
 }
