@@ -115,7 +115,9 @@ void fillFromListing(Document& doc, int row, const ReceiverRecord& rec, const Me
     m[col::Voltage] = rec.voltage;
     m[col::Weight] = hasValue(rec.quality) ? rec.quality : 1.0;
     m[col::Chargeability] = rec.polarization;
-    m[col::ObservedUI] = NoValue;
+    // The values come from the record alone: a record without a voltage leaves
+    // no resistivity behind from the protocol.
+    m[col::ObservedUI] = m[col::AppRes] = NoValue;
     m[col::Current] = answers.setCurrent ? answers.currentIndex : currentIndexOf(doc, rec.current);
     finishRow(doc, row, criteria);
 }
@@ -229,7 +231,7 @@ ReceiverMerge mergeReceiverData(Document& protocol, const ReceiverData& data, co
             MeasurementRow& m = protocol.measurements[static_cast<size_t>(row)];
             m[col::Current] = answers.setCurrent ? answers.currentIndex : protocol.defaultCurrentIndex;
             m[col::Voltage] = rec.voltage;
-            m[col::ObservedUI] = NoValue;
+            m[col::ObservedUI] = m[col::AppRes] = NoValue;
             m[col::Weight] = rec.quality;
             finishRow(protocol, row, criteria);
             ++result.rowsFilled;

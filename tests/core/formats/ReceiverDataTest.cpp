@@ -165,6 +165,11 @@ TEST(ReceiverMerge, ListingFillsRowsByOrderedElectrodeNumbers)
     // The record 255 1 2 3 found the row whose A is absent.
     const MeasurementRow& pole = protocol.measurements[static_cast<size_t>(rowOf(protocol, {255, 1, 2, 3}))];
     EXPECT_DOUBLE_EQ(pole[col::Voltage], 55.25);
+    // The record without a voltage (*) leaves its row without any measured value.
+    const MeasurementRow& blank = protocol.measurements[static_cast<size_t>(rowOf(protocol, {2, 3, 5, 4}))];
+    EXPECT_TRUE(isNoValue(blank[col::Voltage]));
+    EXPECT_TRUE(isNoValue(blank[col::ObservedUI]));
+    EXPECT_TRUE(isNoValue(blank[col::AppRes]));
     EXPECT_EQ(pole[col::Current], 5); // 0.01 A
 
     // With "Задать ток, mА" every row takes the chosen current.
