@@ -282,7 +282,7 @@ template <typename F> double exactPreimage(double guess, double target, F forwar
 std::string bertDataExport(const Document& doc)
 {
     const bool is3D = isSurvey3D(doc.surveyType);
-    std::string out = std::to_string(doc.cableSet.size()) + "# Number of electrodes\r\n";
+    std::string out = std::to_string(doc.cableSet.size()) + " # Number of electrodes\r\n";
     out += is3D ? "# x y z\r\n" : "# x z\r\n";
     auto number = [](double v) { return ExactNumber(v, 2, true); };
     for (const elecrec& e : doc.cableSet) {
@@ -341,7 +341,7 @@ std::string bertDataExport(const Document& doc)
         lines.back() = '\r';
         lines += '\n';
     }
-    out += std::to_string(written) + "# Number of data\r\n" + header + "\r\n" + lines + "0\r\n";
+    out += std::to_string(written) + " # Number of data\r\n" + header + "\r\n" + lines + "0\r\n";
     return out;
 }
 
