@@ -116,7 +116,12 @@ Document parseVyrOrbivaneSequence(std::string_view text, const ColumnTextContext
     const std::string columns = vyrSequenceColumnText(text, spacing);
     if (columns.find('\n') + 1 == columns.size())
         throw FormatError(path, "no line holds the four electrode numbers A B M N");
-    return parseColumnText(columns, context, true);
+    Document doc = parseColumnText(columns, context, true);
+    // A sequence lists what is to be measured: every row is selected, so that
+    // writing the protocol again gives the same lines.
+    for (MeasurementRow& r : doc.measurements)
+        r[col::Selected] = 1;
+    return doc;
 }
 
 Document LoadVyrOrbivaneSequence(const std::string& path, const ColumnTextContext& context)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/app/FileDispatch.h"
+#include "core/formats/ExportRows.h"
 #include "core/formats/Mery24.h"
 #include "core/formats/ReceiverData.h"
 #include "core/formats/VyrListing.h"
@@ -143,6 +144,15 @@ TEST(VyrSequence, ReadsFourNumberLinesAsATemporaryProtocol)
         EXPECT_NEAR(e.ind * 5, e.x, 1e-9); // electrode number = x / spacing
     EXPECT_EQ(doc.spacing, "5");
     EXPECT_THROW(parseVyrOrbivaneSequence("1 2\r\n", vyrContext(), "s"), FormatError);
+
+    // Written again it gives its own lines back (only selected rows are written).
+    Document again = doc;
+    again.switchingType = SwitchingType::VyrABMN;
+    const std::string written = vyrOrbivaneSequence(again, BuildExportRows(again, col::A, true), nullptr);
+    const Document back = parseVyrOrbivaneSequence(written, vyrContext(), "again.txt");
+    ASSERT_EQ(back.measurements.size(), doc.measurements.size()) << written;
+    for (const std::array<int, 4> q : {std::array<int, 4>{1, 2, 3, 4}, {2, 3, 5, 4}, {255, 1, 2, 3}})
+        EXPECT_GE(rowOf(back, q), 0) << written;
 }
 
 TEST(ReceiverMerge, ListingFillsRowsByOrderedElectrodeNumbers)
@@ -224,6 +234,8 @@ TEST(ReceiverMerge, NewDataSetFromListing)
 TEST(MeasurementSetWindow, ListingTextsInBothLanguages)
 {
     Document protocol = sequenceProtocol();
+    for (MeasurementRow& r : protocol.measurements)
+        r[col::Selected] = 0;
     protocol.measurements[0][col::Selected] = 1;
     const ReceiverData d = parseVyrListing(fixture("listing.txt"), "listing.txt");
     const MeasurementSetWindow ru = measurementSetWindow(protocol, d, "listing.txt", Language::Russian);
@@ -299,6 +311,7 @@ TEST(Mery24, FillsTheKthRowTakingPart)
 
     // Re-measurements: only selected rows count; record 1 goes to the first of them.
     Document some = sequenceProtocol();
+    some.measurements[0][col::Selected] = 0;
     some.measurements[1][col::Selected] = 1;
     some.measurements[2][col::Selected] = 1;
     a.remeasurements = true;
