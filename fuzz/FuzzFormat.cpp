@@ -98,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.path = "fuzz";
     if (!format->extensions.empty())
         context.path += format->extensions[size % format->extensions.size()];
+    // A VYR-ORBIVANE sequence holds A and B only under its own switching types;
+    // under the others it is written as M N lines, which no protocol is read from.
+    if (format->name == "vyr-sequence")
+        context.live.switchingType = tesk::SwitchingType::VyrABMN;
     try {
         if (format->prepare)
             for (const tesk::ReadQuestion& q : format->prepare(bytes, context))

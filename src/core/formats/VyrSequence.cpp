@@ -97,7 +97,9 @@ std::string vyrSequenceColumnText(std::string_view text, double spacing)
     TextLines lines(text);
     double n[5];
     while (!lines.atEnd()) {
-        if (SplitNumbersInto(lines.next(), n, 5) != 4)
+        // 255 stands for an absent current electrode only: the receiver has no
+        // code for an absent M or N, so such a line names no measurement.
+        if (SplitNumbersInto(lines.next(), n, 5) != 4 || n[2] == kAbsent || n[3] == kAbsent)
             continue;
         for (int k = 0; k < 4; ++k) {
             out += n[k] == kAbsent ? std::string("*") : ScientificNumber(n[k] * spacing);

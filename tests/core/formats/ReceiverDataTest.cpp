@@ -144,6 +144,8 @@ TEST(VyrSequence, ReadsFourNumberLinesAsATemporaryProtocol)
         EXPECT_NEAR(e.ind * 5, e.x, 1e-9); // electrode number = x / spacing
     EXPECT_EQ(doc.spacing, "5");
     EXPECT_THROW(parseVyrOrbivaneSequence("1 2\r\n", vyrContext(), "s"), FormatError);
+    EXPECT_THROW(parseVyrOrbivaneSequence("1 2 255 4\r\n1 2 3 255\r\n", vyrContext(), "s"), FormatError)
+        << "255 is no potential electrode";
 
     // Written again it gives its own lines back (only selected rows are written).
     Document again = doc;
