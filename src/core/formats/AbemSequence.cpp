@@ -185,19 +185,10 @@ SequenceFiles WriteAbemSequence(const Document& doc, const std::string& path, co
 
 Format abemSequenceFormat()
 {
-    Format f;
-    f.name = "abem-sequence";
-    f.longName = "ABEM";
-    f.extensions = {".xml"};
-    f.sequence = true;
-    f.targetPath = [](const Document&, const std::string& chosen) {
-        return std::filesystem::path(chosen).replace_extension(".xml").string();
-    };
-    f.write = [](const Document& doc, const WriteOptions& o, std::string_view) {
-        return abemSequence(BuildExportRows(doc, col::A, !o.secondPosition), doc.cableSet.size(), o.channels,
-                            o.arrayType, o.warnings);
-    };
-    return f;
+    return sequenceFormat("abem-sequence", "ABEM", ".xml",
+                          [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
+                              return abemSequence(rows, doc.cableSet.size(), o.channels, o.arrayType, o.warnings);
+                          });
 }
 
 } // namespace tesk

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 namespace tesk {
 
@@ -139,6 +141,22 @@ void noteRowsLeftOut(std::vector<std::string>* warnings, size_t count, std::stri
         return;
     warnings->push_back(std::to_string(count) + (count == 1 ? " row was" : " rows were") +
                         " left out: " + std::string(reason) + ".");
+}
+
+Format sequenceFormat(std::string name, std::string longName, std::string extension, SequenceWriter write)
+{
+    Format f;
+    f.name = std::move(name);
+    f.longName = std::move(longName);
+    f.extensions = {extension};
+    f.sequence = true;
+    f.targetPath = [extension](const Document&, const std::string& chosen) {
+        return std::filesystem::path(chosen).replace_extension(extension).string();
+    };
+    f.write = [write = std::move(write)](const Document& doc, const WriteOptions& o, std::string_view) {
+        return write(doc, BuildExportRows(doc, col::A, !o.secondPosition), o);
+    };
+    return f;
 }
 
 } // namespace tesk

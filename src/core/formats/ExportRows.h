@@ -2,8 +2,10 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include "core/formats/FormatRegistry.h"
 #include "core/model/Document.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +38,11 @@ std::vector<std::string> electrodeNumbers(const Document& doc);
 void noteRowsLeftOut(std::vector<std::string>* warnings, size_t count, std::string_view reason);
 /// Reason of the rows that refer to electrodes missing from the cable set.
 inline constexpr std::string_view kNotInCableReason = "they refer to electrodes that are not in the cable set";
+
+/// Text of a sequence from export rows.
+using SequenceWriter = std::function<std::string(const Document&, const std::vector<ExportRow>&, const WriteOptions&)>;
+/// A sequence format of one extension: written from the export rows of every
+/// row, or of the second cable position when the options ask for it.
+Format sequenceFormat(std::string name, std::string longName, std::string extension, SequenceWriter write);
 
 } // namespace tesk

@@ -245,11 +245,10 @@ Document ReadKelx64Sequence(const std::string& path, const ColumnTextContext& co
 
 Format kelx64SequenceFormat()
 {
-    Format f;
-    f.name = "kelx64";
-    f.longName = "KEL 64 protocol";
-    f.extensions = {".swi"};
-    f.sequence = true;
+    Format f = sequenceFormat("kelx64", "KEL 64 protocol", ".swi",
+                              [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
+                                  return kelx64Sequence(doc, rows, o.warnings);
+                              });
     f.identify = [](std::string_view head) {
         TextLines in(head);
         while (!in.atEnd()) {
@@ -262,12 +261,6 @@ Format kelx64SequenceFormat()
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;
         return readKelx64Sequence(fileTextView(bytes, storage), context);
-    };
-    f.targetPath = [](const Document&, const std::string& chosen) {
-        return std::filesystem::path(chosen).replace_extension(".swi").string();
-    };
-    f.write = [](const Document& doc, const WriteOptions& o, std::string_view) {
-        return kelx64Sequence(doc, BuildExportRows(doc, col::A, !o.secondPosition), o.warnings);
     };
     return f;
 }

@@ -60,18 +60,8 @@ SequenceFiles WriteVolarSequence(const Document& doc, const std::string& path, c
 
 Format volarSequenceFormat()
 {
-    Format f;
-    f.name = "volar";
-    f.longName = "VOLAR";
-    f.extensions = {".tmg"};
-    f.sequence = true;
-    f.targetPath = [](const Document&, const std::string& chosen) {
-        return std::filesystem::path(chosen).replace_extension(".tmg").string();
-    };
-    f.write = [](const Document& doc, const WriteOptions& o, std::string_view) {
-        return volarSequence(doc, BuildExportRows(doc, col::A, !o.secondPosition), o.warnings);
-    };
-    return f;
+    return sequenceFormat("volar", "VOLAR", ".tmg", [](const Document& doc, const std::vector<ExportRow>& rows,
+                                                       const WriteOptions& o) { return volarSequence(doc, rows, o.warnings); });
 }
 
 } // namespace tesk

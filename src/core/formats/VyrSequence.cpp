@@ -133,21 +133,14 @@ Document LoadVyrOrbivaneSequence(const std::string& path, const ColumnTextContex
 
 Format vyrSequenceFormat()
 {
-    Format f;
-    f.name = "vyr-sequence";
-    f.longName = "VYRORBIVANE protocol";
-    f.extensions = {".txt"};
-    f.sequence = true;
+    Format f = sequenceFormat("vyr-sequence", "VYRORBIVANE protocol", ".txt",
+                              [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
+                                  return vyrOrbivaneSequence(doc, rows, o.warnings);
+                              });
     f.identify = looksLikeVyrSequence;
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;
         return ReadResult{parseVyrOrbivaneSequence(fileTextView(bytes, storage), context.live, context.path), {}, true};
-    };
-    f.targetPath = [](const Document&, const std::string& chosen) {
-        return std::filesystem::path(chosen).replace_extension(".txt").string();
-    };
-    f.write = [](const Document& doc, const WriteOptions& o, std::string_view) {
-        return vyrOrbivaneSequence(doc, BuildExportRows(doc, col::A, !o.secondPosition), o.warnings);
     };
     return f;
 }
