@@ -87,14 +87,9 @@ ReceiverData parseMery24(std::string_view text, const std::string& path)
 MergeResult LoadMery24Data(Document& protocol, const std::string& path, const MeasurementSetAnswers& answers,
                            const ErrorCriteria& criteria)
 {
-    MergeResult out;
     if (protocol.measurements.empty())
-        return out;
-    const ReceiverMerge m = mergeReceiverData(protocol, parseBytes(readFileBytes(path), path), answers, criteria);
-    out.records = m.records;
-    out.rowsFilled = m.rowsFilled;
-    out.stopped = m.stopped;
-    return out;
+        return {};
+    return mergeReceiverData(protocol, parseBytes(readFileBytes(path), path), answers, criteria);
 }
 
 Format mery24Format()
@@ -136,7 +131,7 @@ Format mery24Format()
         const MeasurementSetAnswers answers = measurementSetAnswers(context.answers, window, context.path);
         const bool mismatch = countQuestionNeeded(protocol, data, answers);
         const ReceiverMerge m = mergeReceiverData(protocol, data, answers, context.live.criteria);
-        MergeResult out{m.records, m.rowsFilled, m.stopped, {}};
+        MergeResult out = m;
         if (mismatch && !m.stopped)
             out.warnings.push_back("the set holds " + std::to_string(data.sets[static_cast<size_t>(answers.set)].count()) +
                                    " measurements, the rows taking part differ in number");

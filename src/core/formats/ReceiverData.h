@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/formats/ColumnText.h"
+#include "core/formats/FormatRegistry.h"
 #include "core/model/Document.h"
 #include "core/model/Messages.h"
 #include "core/numeric/NoValue.h"
@@ -97,12 +98,9 @@ bool countQuestionNeeded(const Document& protocol, const ReceiverData& data, con
 /// Text of the count question.
 std::string_view countQuestion(Language lang);
 
-/// What a merge did.
-struct ReceiverMerge {
-    int records = 0;      ///< records of the chosen set
-    int rowsFilled = 0;   ///< protocol rows that took a record's values
-    bool stopped = false; ///< the count question was answered "no": nothing changed
-};
+/// What a merge did: the records of the chosen set, the protocol rows that took
+/// a record's values, and whether the count question's "no" stopped it.
+using ReceiverMerge = MergeResult;
 
 /// Merges the chosen set into the loaded protocol. Listing: each record fills
 /// the first row with the same electrode numbers (pairs ordered, 255 for an

@@ -76,12 +76,9 @@ MergeResult mergeInto(Document& protocol, const ReceiverData& data, const ReadCo
     requireSets(data, context.path);
     const MeasurementSetWindow window = measurementSetWindow(protocol, data, fileName(context.path), Language::English);
     const MeasurementSetAnswers answers = measurementSetAnswers(context.answers, window, context.path);
-    MergeResult out;
     const bool mismatch = countQuestionNeeded(protocol, data, answers);
     const ReceiverMerge m = mergeReceiverData(protocol, data, answers, context.live.criteria);
-    out.records = m.records;
-    out.rowsFilled = m.rowsFilled;
-    out.stopped = m.stopped;
+    MergeResult out = m;
     if (mismatch && !m.stopped)
         out.warnings.push_back("the set holds " + std::to_string(m.records) + " measurements, the protocol " +
                                std::to_string(protocol.measurements.size()) + " rows");
@@ -176,11 +173,7 @@ MergeResult LoadVyrOrbivaneData(Document& protocol, const std::string& path, boo
         out.rowsFilled = static_cast<int>(protocol.measurements.size());
         return out;
     }
-    const ReceiverMerge m = mergeReceiverData(protocol, data, answers, criteria);
-    out.records = m.records;
-    out.rowsFilled = m.rowsFilled;
-    out.stopped = m.stopped;
-    return out;
+    return mergeReceiverData(protocol, data, answers, criteria);
 }
 
 Format vyrListingFormat()
