@@ -35,6 +35,8 @@ void addArraysVerb(CLI::App& app, VerbAction& action);
 void addCurrentsVerb(CLI::App& app, VerbAction& action);
 /// "merge": a receiver file's measurement set merged into a protocol, written as a project.
 void addMergeVerb(CLI::App& app, VerbAction& action);
+/// "receiver upload" and "receiver download": the serial link to the receiver.
+void addReceiverVerb(CLI::App& app, VerbAction& action);
 /// "contour": a filled contour section of scattered points as SVG or PNG.
 void addContourVerb(CLI::App& app, VerbAction& action);
 

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     addArraysVerb(app, action);
     addCurrentsVerb(app, action);
     addMergeVerb(app, action);
+    addReceiverVerb(app, action);
     addContourVerb(app, action);
     addRenderVerb(app, action);
     addSequenceVerb(app, action);

@@ -7,6 +7,7 @@
 #include "core/numeric/NumberText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -174,6 +175,49 @@ MergeResult LoadVyrOrbivaneData(Document& protocol, const std::string& path, boo
         return out;
     }
     return mergeReceiverData(protocol, data, answers, criteria);
+}
+
+std::string vyrListingText(const ReceiverDownload& download, std::string_view dateTime)
+{
+    std::string out;
+    out.reserve(128 + download.records.size() * 64);
+    const auto line = [&out](std::string_view text) {
+        out += text;
+        out += "\r\n";
+    };
+    std::string identification = download.identification;
+    for (char& c : identification)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = ' ';
+    line(identification);
+    line("");
+    line(dateTime);
+    std::string header(kVyrListingHeader);
+    if (download.fourChannel)
+        header += kVyrListingFourChannelTail;
+    line(header);
+    line(" ");
+    if (download.fourChannel && (download.harmonic < 1 || download.harmonic > 4))
+        return out;
+    const auto fixed = [](double v, int decimals) {
+        if (!hasValue(v))
+            return std::string("*");
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        return std::string(buf);
+    };
+    for (const ReceiverMeasurement& r : download.records) {
+        const double u = download.fourChannel ? r.channels[static_cast<size_t>(download.harmonic - 1)] : r.voltage;
+        std::string l = std::to_string(r.file) + ' ' + std::to_string(r.line) + ' ' + std::to_string(r.station) + ' ' +
+                        CompactNumber(u, 1, true) + ' ' + fixed(r.current, 1) + " Method " + std::to_string(r.method) +
+                        ' ' + fixed(r.frequency, 2) + ' ' + std::to_string(r.a) + ' ' + std::to_string(r.b) + ' ' +
+                        std::to_string(r.m) + ' ' + std::to_string(r.n);
+        if (download.fourChannel)
+            for (const double c : r.channels)
+                l += ' ' + CompactNumber(c, 1, true);
+        line(l);
+    }
+    return out;
 }
 
 Format vyrListingFormat()

@@ -4,6 +4,7 @@
 
 #include "core/formats/FormatRegistry.h"
 #include "core/formats/ReceiverData.h"
+#include "core/instruments/ReceiverLink.h"
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,20 @@ ReceiverData parseVyrListing(std::string_view text, const std::string& path);
 /// FormatError; protocol is replaced only when the load succeeds.
 MergeResult LoadVyrOrbivaneData(Document& protocol, const std::string& path, bool newDataSet,
                                 const MeasurementSetAnswers& answers, const ErrorCriteria& criteria);
+
+/// Header line of a single-channel listing; a four-channel one adds kVyrListingFourChannelTail.
+inline constexpr std::string_view kVyrListingHeader =
+    "File  Line   Station   U[mV]     I      Metka     Frequency[Hz]  A  B  M  N";
+inline constexpr std::string_view kVyrListingFourChannelTail = "   U1 U2 U3 U4";
+
+/// The listing a download writes (1251, CR LF): the identification (control
+/// characters as blanks, so it stays one line), an empty line, dateTime, the
+/// header, a line of one blank, then one line per record: File Line Station U
+/// I "Method" method frequency A B M N, and for a four-channel receiver U1 ... U4
+/// with U the chosen harmonic (no record lines for a harmonic outside 1 ... 4).
+/// U as CompactNumber (extra 1, adaptive), I to one decimal, the frequency to
+/// two; a value the receiver gave none for is "*".
+std::string vyrListingText(const ReceiverDownload& download, std::string_view dateTime);
 
 /// The registry entry "vyr-listing" (".txt"): a new data set on read, the
 /// merge into a loaded protocol on merge; answers as measurementSetAnswers.
