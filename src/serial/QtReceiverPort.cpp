@@ -35,7 +35,9 @@ void QtReceiverPort::close()
 {
     if (m_port) {
         if (m_port->isOpen()) {
-            m_port->waitForBytesWritten(200);
+            // The last command ("$GB") must leave before the port goes.
+            if (m_port->bytesToWrite() > 0)
+                m_port->waitForBytesWritten(200);
             m_port->close();
         }
         m_port.reset();

@@ -9,8 +9,10 @@
 #include "core/model/MeasurementRow.h"
 #include "core/model/SettingsValues.h"
 #include "core/numeric/FileIo.h"
+#include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,18 @@ int comNumber(const std::string& entry)
 }
 
 } // namespace
+
+ReceiverLinkSettings receiverLinkSettings(const Settings& settings)
+{
+    ReceiverLinkSettings link;
+    const double seconds = settingNumber(settings.receiverTimeout);
+    if (!isNoValue(seconds) && seconds >= 0.05 && seconds <= 3600)
+        link.byteTimeoutMs = static_cast<int>(std::lround(seconds * 1000));
+    const std::string& answer = settings.receiverAnswer;
+    if (answer.size() == 4 && answer.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        link.connectionAnswer = answer;
+    return link;
+}
 
 std::vector<std::string> receiverPortItems(const std::vector<std::string>& devices)
 {
@@ -114,9 +128,12 @@ DownloadResult DownloadMeasurements(ReceiverPort& port, const std::string& devic
         if (result.download.records.empty())
             throw;
         writeFileAtomically(outputPath, vyrListingText(result.download, listingDateTime(when)));
-        throw ReceiverLinkError(std::string(e.what()) + "; the " + std::to_string(result.download.records.size()) +
-                                " of " + std::to_string(result.download.stored) +
-                                " measurements received were written to " + outputPath);
+        const std::string text = std::string(e.what()) + "; the " + std::to_string(result.download.records.size()) +
+                                 " of " + std::to_string(result.download.stored) +
+                                 " measurements received were written to " + outputPath;
+        if (dynamic_cast<const ReceiverCancelled*>(&e))
+            throw ReceiverCancelled(text);
+        throw ReceiverLinkError(text);
     }
     writeFileAtomically(outputPath, vyrListingText(result.download, listingDateTime(when)));
     result.message = downloadedMessage(static_cast<int>(result.download.records.size()));

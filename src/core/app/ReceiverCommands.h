@@ -6,6 +6,7 @@
 
 #include "core/instruments/ReceiverLink.h"
 #include "core/model/Document.h"
+#include "core/model/SettingsValues.h"
 
 #include <ctime>
 #include <optional>
@@ -21,6 +22,10 @@ std::vector<std::string> receiverPortItems(const std::vector<std::string>& devic
 /// entry the device itself, and a text that is no entry (a typed device path)
 /// is taken as it stands. nullopt when "COMn" has no n-th device.
 std::optional<std::string> receiverPortDevice(const std::string& entry, const std::vector<std::string>& devices);
+
+/// The link settings of the program's settings; a time-out or answer that is
+/// not valid gives the default.
+ReceiverLinkSettings receiverLinkSettings(const Settings& settings);
 
 /// The measurements an upload sends: the VYR-ORBIVANE sequence of the protocol
 /// (its first cable position), each line holding at least four whole numbers
@@ -48,8 +53,8 @@ struct DownloadResult {
 
 /// DownloadMeasurements: the stored measurements written as a listing to
 /// outputPath (atomically). When the exchange fails after some records came,
-/// those are written all the same and the ReceiverLinkError says so; nothing is
-/// written when it fails before. Throws ReceiverLinkError or IoError.
+/// those are written all the same and the ReceiverLinkError (ReceiverCancelled
+/// when stopped) says so; nothing is written when it fails before. Throws ReceiverLinkError or IoError.
 DownloadResult DownloadMeasurements(ReceiverPort& port, const std::string& device, const std::string& outputPath,
                                     const ReceiverLinkSettings& settings, const HarmonicQuestion& askHarmonic,
                                     const std::tm& when, Progress& progress);

@@ -62,6 +62,7 @@ const std::vector<std::string_view>& settingKeys()
         "lang",     "common2",  "common3",  "common4",  "common5",  "common6",   "common7",
         "common9",  "common10", "common11", "common12", "common13", "common14",  "common35",
         "common36", "common37", "common141", "common142", "updateAddress", "editor", "inversionProgram",
+        "receiverDevice", "receiverTimeout", "receiverAnswer", "loader",
     };
     return kKeys;
 }
@@ -104,6 +105,20 @@ void readSettings(Workbench& wb, const SettingValues& values)
         s.editor = std::string(trimmed(it->second));
     if (auto it = values.find("inversionProgram"); it != values.end())
         s.inversionProgram = std::string(trimmed(it->second));
+    if (auto it = values.find("receiverDevice"); it != values.end())
+        s.receiverDevice = std::string(trimmed(it->second));
+    if (auto it = values.find("receiverTimeout"); it != values.end()) {
+        const double seconds = settingNumber(it->second);
+        if (!isNoValue(seconds) && seconds >= 0.05 && seconds <= 3600)
+            s.receiverTimeout = std::string(trimmed(it->second));
+    }
+    if (auto it = values.find("receiverAnswer"); it != values.end()) {
+        const std::string answer(trimmed(it->second));
+        if (answer.size() == 4 && answer.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+            s.receiverAnswer = answer;
+    }
+    if (auto it = values.find("loader"); it != values.end())
+        s.loaderProgram = std::string(trimmed(it->second));
 }
 
 std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench& wb)
@@ -129,6 +144,10 @@ std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench
         {"updateAddress", s.updateAddress},
         {"editor", s.editor},
         {"inversionProgram", s.inversionProgram},
+        {"receiverDevice", s.receiverDevice},
+        {"receiverTimeout", s.receiverTimeout},
+        {"receiverAnswer", s.receiverAnswer},
+        {"loader", s.loaderProgram},
     };
 }
 

@@ -209,12 +209,12 @@ std::string vyrListingText(const ReceiverDownload& download, std::string_view da
     for (const ReceiverMeasurement& r : download.records) {
         const double u = download.fourChannel ? r.channels[static_cast<size_t>(download.harmonic - 1)] : r.voltage;
         std::string l = std::to_string(r.file) + ' ' + std::to_string(r.line) + ' ' + std::to_string(r.station) + ' ' +
-                        CompactNumber(u, 1, true) + ' ' + fixed(r.current, 1) + " Method " + std::to_string(r.method) +
+                        ExactNumber(u, 1, true) + ' ' + fixed(r.current, 1) + " Method " + std::to_string(r.method) +
                         ' ' + fixed(r.frequency, 2) + ' ' + std::to_string(r.a) + ' ' + std::to_string(r.b) + ' ' +
                         std::to_string(r.m) + ' ' + std::to_string(r.n);
         if (download.fourChannel)
             for (const double c : r.channels)
-                l += ' ' + CompactNumber(c, 1, true);
+                l += ' ' + ExactNumber(c, 1, true);
         line(l);
     }
     return out;

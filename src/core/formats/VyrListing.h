@@ -36,7 +36,8 @@ inline constexpr std::string_view kVyrListingFourChannelTail = "   U1 U2 U3 U4";
 /// header, a line of one blank, then one line per record: File Line Station U
 /// I "Method" method frequency A B M N, and for a four-channel receiver U1 ... U4
 /// with U the chosen harmonic (no record lines for a harmonic outside 1 ... 4).
-/// U as CompactNumber (extra 1, adaptive), I to one decimal, the frequency to
+/// U as CompactNumber (extra 1, adaptive) unless that would round the received
+/// value (then its shortest exact text), I to one decimal, the frequency to
 /// two; a value the receiver gave none for is "*".
 std::string vyrListingText(const ReceiverDownload& download, std::string_view dateTime);
 

@@ -66,6 +66,7 @@ public:
 class ReceiverCancelled : public ReceiverLinkError {
 public:
     ReceiverCancelled() : ReceiverLinkError("the exchange with the receiver was cancelled") {}
+    explicit ReceiverCancelled(const std::string& text) : ReceiverLinkError(text) {}
 };
 
 /// One measurement of an upload: electrode numbers A, B, M, N (255 = absent).

@@ -32,9 +32,19 @@ struct Settings {
     std::string editor;                 ///< "editor": text editor for "Edit"; empty = the desktop's
     std::string inversionProgram;       ///< "inversionProgram": started by "Open in Tesk software"; empty = the desktop's
     std::string protocolName = "in";    ///< `Edit9`: receiver protocol file name; not stored
+    std::string receiverDevice;         ///< "receiverDevice": a port entry beyond "COM15" or a typed device; empty = "common4"
+    std::string receiverTimeout = "5";  ///< "receiverTimeout": longest wait for one byte of the receiver, s
+    std::string receiverAnswer = "5652"; ///< "receiverAnswer": the receiver's two-byte connection answer, hexadecimal
+    std::string loaderProgram;          ///< "loader": the KELx64 loader; empty = "loader" beside the executable
 
     bool operator==(const Settings&) const = default;
 };
+
+/// The "COM port" entry of the settings: the typed or listed device, else "COMn".
+inline std::string receiverPortEntry(const Settings& s)
+{
+    return s.receiverDevice.empty() ? "COM" + std::to_string(s.receiverPort + 1) : s.receiverDevice;
+}
 
 /// Number in a settings text (NoValue when it is not a number): the error
 /// criteria and synthetic-voltage fields are read as numbers at each use.

@@ -442,7 +442,7 @@ void MainWindow::editLastFile()
         return;
     const QString editor = toQt(m_workbench.settings.editor).trimmed();
     const bool started = editor.isEmpty() ? m_dialogs.openWithDesktop(m_lastChosenFile)
-                                          : m_dialogs.startProgram(editor, {m_lastChosenFile});
+                                          : m_dialogs.startProgram(editor, {m_lastChosenFile}, {});
     if (!started)
         showMessage(messageText(MsgId::FileNotFound) + "NotePad.exe");
 }
@@ -469,7 +469,7 @@ void MainWindow::openInInversion()
     }
     const QString program = toQt(m_workbench.settings.inversionProgram).trimmed();
     const bool started = program.isEmpty() ? m_dialogs.openWithDesktop(toQt(written))
-                                           : m_dialogs.startProgram(program, {toQt(written)});
+                                           : m_dialogs.startProgram(program, {toQt(written)}, {});
     if (!started)
         showMessage(messageText(MsgId::FileNotFound) + "TeskRes2D.exe");
 }

@@ -111,8 +111,8 @@ MainWindow::MainWindow(const ShellOptions& options, QWidget* parent)
         box.exec();
         return static_cast<int>(added.indexOf(box.clickedButton()));
     };
-    m_dialogs.startProgram = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+    m_dialogs.startProgram = [](const QString& program, const QStringList& arguments, const QString& folder) {
+        return QProcess::startDetached(program, arguments, folder);
     };
     m_dialogs.openWithDesktop = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -277,6 +277,7 @@ void MainWindow::installProtocolGrid()
     }
     menu(MainMenu::Protocol)->addActions(grid->protocolMenuActions());
     buildSequenceActions(menu(MainMenu::Protocol));
+    buildReceiverActions(menu(MainMenu::Protocol));
     grid->setEdition(m_edition);
     menu(MainMenu::Options)->addAction(grid->setCurrentsAction());
     menu(MainMenu::Options)->addAction(grid->combineSumAction());

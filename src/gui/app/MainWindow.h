@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app/FileDispatch.h"
+#include "core/instruments/ReceiverLink.h"
 #include "core/model/Progress.h"
 #include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
@@ -56,8 +57,9 @@ struct ShellDialogs {
     std::function<std::optional<MeasurementSetAnswers>(const MeasurementSetWindow&)> measurementSet;
     /// Question with named buttons: the index of the button chosen, -1 when the box was closed.
     std::function<int(const QString& title, const QString& text, const QStringList& buttons)> choose;
-    /// Starts a program without a shell; false when it cannot be started.
-    std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+    /// Starts a program without a shell in a working folder (empty: the current
+    /// one); false when it cannot be started.
+    std::function<bool(const QString& program, const QStringList& arguments, const QString& workingFolder)> startProgram;
     /// Opens a file in the desktop's program for it; false when there is none.
     std::function<bool(const QString& path)> openWithDesktop;
 };
@@ -134,6 +136,14 @@ public:
     /// file of a shifted cable; the ABEM file first asks for the channel count.
     /// Rows the format cannot hold are left out and the user told. True when written.
     bool exportSequenceTo(const QString& formatName, const QString& path);
+    /// "Upload protocol to receiver": the protocol sent to the receiver on the
+    /// settings' port (switching types 0 and 1), or for KELx64 the loader's files
+    /// written and the loader started. Nothing for an empty protocol. True when done.
+    bool uploadToReceiver();
+    /// "Download data from receiver": the receiver's measurements written as a
+    /// listing in the user's data folder and opened (merged into the protocol, or
+    /// a new data set when it is empty). True when the listing was written and read.
+    bool downloadFromReceiver();
     /// "Load second data set" of a chosen project file.
     bool loadSecondDataSetFile(const QString& path);
     /// "UnDo": back to the snapshot before the newest one.
@@ -186,6 +196,10 @@ private:
     void buildShellActions();
     void buildFileActions();
     void buildSequenceActions(QMenu* protocolMenu);
+    void buildReceiverActions(QMenu* protocolMenu);
+    bool startKelx64Loader();
+    std::optional<std::string> receiverDevice();
+    ReceiverLinkSettings receiverLinkSettings() const;
     void rebuildRecentMenu();
     void applyOpened(OpenedFile& opened, const QString& path);
     bool exportColumnText(const QString& path);

@@ -2,6 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/SettingsPage.h"
 
+#include "core/app/ReceiverCommands.h"
+#include "serial/QtReceiverPort.h"
+
 #include "gui/display/DisplayPanel.h"
 
 #include "core/app/Settings.h"
@@ -123,11 +126,24 @@ QWidget* SettingsPage::buildGeneral()
     m_portBox = new QComboBox;
     m_portBox->setObjectName("ComboBox20");
     m_portBox->setMinimumWidth(160);
-    for (int i = 1; i <= ReceiverPortCount; ++i)
-        m_portBox->addItem(QString("COM%1").arg(i));
-    connect(m_portBox, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            m_workbench.settings.receiverPort = i;
+    // "COMn" is the n-th serial device of the system; the devices follow by
+    // their own names, and any other device (a USB adapter, a pseudo-terminal) can be typed.
+    m_portBox->setEditable(true);
+    m_portBox->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& item : receiverPortItems(serial::systemSerialPorts()))
+        m_portBox->addItem(qs(item));
+    m_portBox->setToolTip(tr("COM1 ... COM15 are the system's serial devices in order; a device such as "
+                             "/dev/ttyUSB0 can be chosen or typed"));
+    connect(m_portBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        Settings& settings = m_workbench.settings;
+        const QString entry = text.trimmed();
+        for (int n = 1; n <= ReceiverPortCount; ++n)
+            if (entry == QString("COM%1").arg(n)) {
+                settings.receiverPort = n - 1;
+                settings.receiverDevice.clear();
+                return;
+            }
+        settings.receiverDevice = entry.toStdString();
     });
     m_protocolName = bindText("Edit9", s.protocolName);
     m_portRow[0] = new QLabel(tr("Port"));
@@ -138,6 +154,15 @@ QWidget* SettingsPage::buildGeneral()
     receiver->addWidget(m_portRow[1], 0, 1);
     receiver->addWidget(m_protocolNameRow[0], 1, 0);
     receiver->addWidget(m_protocolNameRow[1], 1, 1);
+    QLineEdit* timeout = bindText("ReceiverTimeoutEdit", s.receiverTimeout);
+    timeout->setToolTip(tr("Longest wait for one byte of the receiver, seconds"));
+    receiver->addWidget(new QLabel(tr("Answer time-out, s")), 2, 0);
+    receiver->addWidget(timeout, 2, 1);
+    QLineEdit* answer = bindText("ReceiverAnswerEdit", s.receiverAnswer);
+    answer->setToolTip(tr("The two bytes by which the receiver answers the connection request, hexadecimal"));
+    answer->setInputMask("HHHH");
+    receiver->addWidget(new QLabel(tr("Connection answer")), 3, 0);
+    receiver->addWidget(answer, 3, 1);
     receiver->setColumnStretch(2, 1);
     column->addWidget(m_receiverGroup);
 
@@ -210,7 +235,7 @@ void SettingsPage::refresh()
     }
     {
         QSignalBlocker block(m_portBox);
-        m_portBox->setCurrentIndex(m_workbench.settings.receiverPort);
+        m_portBox->setCurrentText(qs(receiverPortEntry(m_workbench.settings)));
     }
     {
         QSignalBlocker block(m_parameterBox);

@@ -66,7 +66,7 @@ struct ScriptedDialogs {
             choices << text;
             return choice;
         };
-        d.startProgram = [this](const QString& program, const QStringList& args) {
+        d.startProgram = [this](const QString& program, const QStringList& args, const QString&) {
             started << program + " " + args.join(' ');
             return false;
         };

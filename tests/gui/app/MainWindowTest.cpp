@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/MainWindow.h"
+#include "serial/QtReceiverPort.h"
 
 #include "../../support/DocumentFixtures.h"
 #include "ShellTestSupport.h"
@@ -96,7 +97,13 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile)
     EXPECT_EQ(child<QLineEdit>(w, "Edit5")->text(), "100000");
     EXPECT_EQ(child<QLineEdit>(w, "Edit8")->text(), "3000");
     EXPECT_EQ(child<QComboBox>(w, "ComboBox20")->currentText(), "COM1");
-    EXPECT_EQ(child<QComboBox>(w, "ComboBox20")->count(), 15);
+    // COM1 ... COM15, then the system's own serial devices.
+    auto* port = child<QComboBox>(w, "ComboBox20");
+    const std::vector<std::string> devices = serial::systemSerialPorts();
+    ASSERT_EQ(port->count(), 15 + static_cast<int>(devices.size()));
+    EXPECT_EQ(port->itemText(14), "COM15");
+    for (size_t i = 0; i < devices.size(); ++i)
+        EXPECT_EQ(port->itemText(15 + static_cast<int>(i)).toStdString(), devices[i]);
 
     // KELx64: no receiver group, no generator page.
     EXPECT_TRUE(child<QGroupBox>(w, "ReceiverGroup")->isHidden());
