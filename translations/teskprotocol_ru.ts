@@ -141,6 +141,38 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>Upload protocol to receiver</source>
+        <translation>Загрузить протокол в приемник</translation>
+    </message>
+    <message>
+        <source>Download data from receiver</source>
+        <translation>Выгрузить данные из приемника</translation>
+    </message>
+    <message>
+        <source>Uploading the protocol to the receiver</source>
+        <translation>Загрузка протокола в приемник</translation>
+    </message>
+    <message>
+        <source>Downloading data from the receiver</source>
+        <translation>Выгрузка данных из приемника</translation>
+    </message>
+    <message>
+        <source>Upload cancelled</source>
+        <translation>Загрузка прервана</translation>
+    </message>
+    <message>
+        <source>Download cancelled</source>
+        <translation>Выгрузка прервана</translation>
+    </message>
+    <message>
+        <source>Protocol &quot;%1&quot; sent to %2</source>
+        <translation>Протокол &quot;%1&quot; загружен в %2</translation>
+    </message>
+    <message>
+        <source>Loader started with %1</source>
+        <translation>Загрузчик запущен с %1</translation>
+    </message>
+    <message>
         <source>Sequence export</source>
         <translation>Экспорт последовательности</translation>
     </message>
@@ -505,6 +537,26 @@ lines on a color contour image.</source>
 </context>
 <context>
     <name>tesk::gui::SettingsPage</name>
+    <message>
+        <source>COM1 ... COM15 are the system's serial devices in order; a device such as /dev/ttyUSB0 can be chosen or typed</source>
+        <translation>COM1 ... COM15 - последовательные порты системы по порядку; устройство вроде /dev/ttyUSB0 можно выбрать или ввести</translation>
+    </message>
+    <message>
+        <source>Longest wait for one byte of the receiver, seconds</source>
+        <translation>Наибольшее ожидание одного байта от приемника, с</translation>
+    </message>
+    <message>
+        <source>Answer time-out, s</source>
+        <translation>Ожидание ответа, с</translation>
+    </message>
+    <message>
+        <source>The two bytes by which the receiver answers the connection request, hexadecimal</source>
+        <translation>Два байта, которыми приемник отвечает на запрос соединения, шестнадцатеричные</translation>
+    </message>
+    <message>
+        <source>Connection answer</source>
+        <translation>Ответ на соединение</translation>
+    </message>
     <message>
         <source>General</source>
         <translation>Общие</translation>
