@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -160,7 +162,7 @@ QWidget* SettingsPage::buildGeneral()
     receiver->addWidget(timeout, 2, 1);
     QLineEdit* answer = bindText("ReceiverAnswerEdit", s.receiverAnswer);
     answer->setToolTip(tr("The two bytes by which the receiver answers the connection request, hexadecimal"));
-    answer->setInputMask("HHHH");
+    answer->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9A-Fa-f]{0,4}"), answer));
     receiver->addWidget(new QLabel(tr("Connection answer")), 3, 0);
     receiver->addWidget(answer, 3, 1);
     receiver->setColumnStretch(2, 1);

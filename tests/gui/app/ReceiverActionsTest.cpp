@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,9 @@ protected:
 TEST_F(ReceiverActionsTest, CommandsFollowTheSwitchingType)
 {
     MainWindow w;
+    // The link's settings show their defaults.
+    EXPECT_EQ(w.findChild<QLineEdit*>("ReceiverAnswerEdit")->text(), "5652");
+    EXPECT_EQ(w.findChild<QLineEdit*>("ReceiverTimeoutEdit")->text(), "5");
     ASSERT_NE(action(w, "N100"), nullptr);
     ASSERT_NE(action(w, "N101"), nullptr);
     const struct {
