@@ -48,6 +48,10 @@ TEST(Settings, WrittenValuesAreReadBack)
     s.arrayType = 4;
     s.arraySubtype = 2;
     s.updateAddress = "http://127.0.0.1:1/pkg.tar.gz";
+    s.receiverDevice = "/dev/ttyUSB1";
+    s.receiverTimeout = "2.5";
+    s.receiverAnswer = "a5c3";
+    s.loaderProgram = "/opt/kel/loader";
 
     Workbench next = startedWorkbench();
     readSettings(next, asValues(settingsToWrite(wb)));
@@ -125,7 +129,9 @@ TEST(Settings, DamagedValuesKeepTheValueInForce)
                       {"common10", "1e"},
                       {"common37", "five"},
                       {"common9", " 4 "},
-                      {"common13", " 0,6 "}});
+                      {"common13", " 0,6 "},
+                      {"receiverTimeout", "0"},
+                      {"receiverAnswer", "56521"}});
     EXPECT_EQ(wb.language, Language::English);
     EXPECT_EQ(wb.document.defaultCurrentIndex, 1);
     EXPECT_EQ(wb.document.frequencyIndex, 7);
@@ -133,6 +139,8 @@ TEST(Settings, DamagedValuesKeepTheValueInForce)
     EXPECT_EQ(wb.settings.resistivity, "500");
     EXPECT_EQ(wb.settings.rhoMin, "0.1");
     EXPECT_EQ(wb.document.spacing, "5");
+    EXPECT_EQ(wb.settings.receiverTimeout, "5") << "a time-out of 0 would fail every exchange";
+    EXPECT_EQ(wb.settings.receiverAnswer, "5652");
     // Blanks around a good value are no damage.
     EXPECT_EQ(indexOf(wb.display.parameter), 4);
     EXPECT_EQ(wb.settings.weightMin, "0,6");
