@@ -27,11 +27,14 @@ bool holdsDigit(std::string_view line)
     return std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int electrodeNumber(const std::string& field, const std::string& path, int line)
+// A and B are signed in the receiver's record (down to -256), M and N are not.
+int electrodeNumber(const std::string& field, int lowest, const std::string& path, int line)
 {
     double v = 0;
-    if (!TryParseNumber(field, v) || v != std::floor(v) || v < 0 || v > AbsentElectrode)
-        throw FormatError(path, line, "electrode number \"" + field + "\" is not a whole number from 0 to 255");
+    if (!TryParseNumber(field, v) || v != std::floor(v) || v < lowest || v > AbsentElectrode)
+        throw FormatError(path, line,
+                          "electrode number \"" + field + "\" is not a whole number from " + std::to_string(lowest) +
+                              " to 255");
     return static_cast<int>(v);
 }
 
@@ -143,7 +146,7 @@ ReceiverData parseVyrListing(std::string_view text, const std::string& path)
         const double milliamperes = current.size() > 2 ? ParseNumber(current.substr(0, current.size() - 2)) : NoValue;
         r.current = hasValue(milliamperes) ? milliamperes / 1000 : NoValue;
         for (size_t k = 0; k < 4; ++k) {
-            const int e = electrodeNumber(f[8 + k], path, lineNo);
+            const int e = electrodeNumber(f[8 + k], k < 2 ? -256 : 0, path, lineNo);
             r.electrodes[k] = e;
             if (e == AbsentElectrode)
                 data.poleData = true;

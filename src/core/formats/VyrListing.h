@@ -16,7 +16,8 @@ namespace tesk {
 /// measurement per line. Lines without a digit and lines whose method (field 6)
 /// is not 3 or 4 are passed over. Throws FormatError (path, line) for a file
 /// without the keyword, a method 3/4 line with fewer than twelve fields, or an
-/// electrode number that is not a whole number 0 ... 255.
+/// electrode number that is not a whole number 0 ... 255 (A and B -256 ... 255,
+/// as the receiver's records carry them signed).
 ReceiverData parseVyrListing(std::string_view text, const std::string& path);
 
 /// LoadVyrOrbivaneData: the chosen set of a listing merged into protocol (by
