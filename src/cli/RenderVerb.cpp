@@ -6,6 +6,10 @@
 #include "core/app/FileDispatch.h"
 #include "core/model/Messages.h"
 #include "core/model/DisplayState.h"
+#include "core/display/GraphPicture.h"
+#include "core/display/GraphView.h"
+#include "core/display/MultiGraph.h"
+#include "core/display/PanelRedraw.h"
 #include "core/display/PseudoSectionEngine.h"
 #include "core/display/PseudoSectionFeed.h"
 
@@ -25,10 +29,51 @@ struct RenderOptions {
     int parameter = 1;
     int profile = 1;
     int ipWindow = 0;
+    int graphType = 1;
+    bool norm = false;
     int levels = 15;
     int width = 900;
     int height = 450;
 };
+
+int renderScheme(Document& doc, const RenderOptions& o)
+{
+    DisplayState display;
+    const SchemePlan plan = prepareScheme(doc, display, Language::English);
+    if (!plan.draw || plan.points.empty()) {
+        std::cerr << "tesk: " << o.input << ": no placed measurement on profile " << o.profile << '\n';
+        return DataError;
+    }
+    SchemePictureOptions po;
+    po.width = o.width;
+    po.height = o.height;
+    writePicture(drawSchemePicture(plan, po), o.output);
+    return Ok;
+}
+
+int renderGraphs(Document& doc, const RenderOptions& o)
+{
+    DisplayState display;
+    display.parameter = parameterAt(o.parameter);
+    display.ipSelector = o.ipWindow;
+    display.graphType = o.graphType;
+    const GraphPlan plan = prepareGraphView(doc, display, FamilyFilter{}, o.graphType, o.norm, true, Language::English);
+    size_t points = 0;
+    for (const GraphCurve& c : plan.main)
+        points += c.points.size();
+    if (!plan.draw || points == 0) {
+        std::cerr << "tesk: " << o.input << ": parameter " << o.parameter << " gives no graph point on profile "
+                  << o.profile << '\n';
+        return DataError;
+    }
+    // The picture's colours do not depend on a run: a fixed seed for the random style.
+    const MultiGraph look(1);
+    GraphPictureOptions po;
+    po.width = o.width;
+    po.height = o.height;
+    writePicture(drawGraphs(plan, look, po), o.output);
+    return Ok;
+}
 
 int runRender(const RenderOptions& o)
 {
@@ -43,6 +88,10 @@ int runRender(const RenderOptions& o)
         return DataError;
     }
     doc.activeProfile = o.profile - 1;
+    if (o.view == "scheme")
+        return renderScheme(doc, o);
+    if (o.view == "graphs")
+        return renderGraphs(doc, o);
     const std::vector<FeedPoint> points = pseudoSectionFeed(doc, o.parameter, o.ipWindow, FamilyFilter{});
     PseudoSectionEngine engine;
     engine.settings().levels = o.levels;
@@ -75,7 +124,8 @@ int runRender(const RenderOptions& o)
 void addRenderVerb(CLI::App& app, VerbAction& action)
 {
     auto o = std::make_shared<RenderOptions>();
-    CLI::App* verb = app.add_subcommand("render", "Draw a file's measurements as a pseudo-section picture");
+    CLI::App* verb =
+        app.add_subcommand("render", "Draw a file's measurements as a pseudo-section, array-scheme or graph picture");
     verb->add_option("IN", o->input, "Data or project file")->required();
     verb->add_option("-o,--output", o->output, "OUT.svg or OUT.png")->required();
     verb->add_option("--parameter", o->parameter,
@@ -83,7 +133,14 @@ void addRenderVerb(CLI::App& app, VerbAction& action)
                      "4 apparent polarizability, 5 U/I polarizability, 6 MF, 7 voltage, 8 U/MN")
         ->capture_default_str()
         ->check(CLI::Range(0, ParameterCount - 1));
-    verb->add_option("--view", o->view, "View: pseudo (the pseudo-section)")->check(CLI::IsMember({"pseudo"}));
+    verb->add_option("--view", o->view, "View: pseudo (the pseudo-section), scheme (the array scheme) or graphs")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"pseudo", "scheme", "graphs"}));
+    verb->add_option("--graph-type", o->graphType,
+                     "Graphs: 0 levels, 1 transmitters, 2 combined transmitters, 3 receivers, 4 combined receivers")
+        ->capture_default_str()
+        ->check(CLI::Range(0, GraphTypeCount - 1));
+    verb->add_flag("--norm", o->norm, "Graphs of types 2 and 4: normalise each curve to the common level");
     verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
     verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
     verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));

@@ -32,8 +32,12 @@ struct DisplayState {
     int ipSelector = 0;        ///< item of the IP selector
     int graphType = 1;         ///< graph family type
     bool dirty = true;         ///< the display must be rebuilt
-    int lastParameter = -1;    ///< parameter of the previous pseudo-section drawing, -1 none
+    int lastParameter = -1;    ///< parameter of the previous pseudo-section or graph drawing, -1 none
     int lastView = -1;         ///< view of the previous redraw, -1 none
+    int lastGraphType = -1;    ///< graph type of the previous graph drawing, -1 none
+    int lastCurveCount = -1;   ///< curves built by the previous graph drawing, -1 none
+    bool norm = true;          ///< "Norm": the combined graph types are normalised
+    int brushRadius = 7;       ///< radius of the selection brush of the graph view, pixels (3 ... 30)
     int lastPointCount = -1;   ///< points handed to the pseudo-section last time, -1 none
     std::uint64_t drawnRevision = ~std::uint64_t{0}; ///< document revision of the last triangulation
 };
