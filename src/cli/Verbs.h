@@ -39,6 +39,8 @@ void addMergeVerb(CLI::App& app, VerbAction& action);
 void addReceiverVerb(CLI::App& app, VerbAction& action);
 /// "contour": a filled contour section of scattered points as SVG or PNG.
 void addContourVerb(CLI::App& app, VerbAction& action);
+/// "decay": a row's IP decay, and the removal of the decays' constant offset.
+void addDecayVerb(CLI::App& app, VerbAction& action);
 
 /// "render": a file's measurements drawn as a pseudo-section.
 void addRenderVerb(CLI::App& app, VerbAction& action);

@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     addMergeVerb(app, action);
     addReceiverVerb(app, action);
     addContourVerb(app, action);
+    addDecayVerb(app, action);
     addRenderVerb(app, action);
     addSequenceVerb(app, action);
     try {
