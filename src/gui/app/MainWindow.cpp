@@ -235,6 +235,13 @@ void MainWindow::installPages()
     auto* display = new DisplayPanel(m_workbench, this);
     pageContainer(MainPage::Protocol)->layout()->addWidget(display);
     display->fillDisplayMenu(menu(MainMenu::Display));
+    display->buildGraphicsSettings(m_settingsPage->graphicsPage());
+    if (!m_settingsFile.isEmpty()) {
+        QSettings store(m_settingsFile, QSettings::IniFormat);
+        display->loadSettings(store);
+    }
+    connect(this, &MainWindow::savingSettings, display, [display](QSettings& store) { display->saveSettings(store); });
+    connect(c, &DocumentController::documentReplaced, display, &DisplayPanel::refreshIpSelector);
     connect(display, &DisplayPanel::cursorPositionChanged, this, &MainWindow::showCursorPosition);
     connect(display, &DisplayPanel::documentChanged, c, [c, display] { c->announce(Change::Values, display); });
     connect(display, &DisplayPanel::displayedParameterChanged, c, &DocumentController::settingsChanged);
@@ -273,6 +280,10 @@ void MainWindow::installProtocolGrid()
             delete item;
         }
         splitter->addWidget(grid);
+        // The pictures get the larger share; the grid still shows a dozen lines.
+        splitter->setStretchFactor(0, 3);
+        splitter->setStretchFactor(1, 2);
+        splitter->setSizes({600, 400});
         layout->addWidget(splitter);
     }
     menu(MainMenu::Protocol)->addActions(grid->protocolMenuActions());

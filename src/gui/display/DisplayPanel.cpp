@@ -2,13 +2,28 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/DisplayPanel.h"
 
+#include "gui/display/GraphPanel.h"
+#include "gui/display/GraphSetupDialog.h"
 #include "gui/display/PseudoSectionView.h"
+
+#include "core/display/GraphView.h"
+#include "core/display/IpDecay.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QKeySequence>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScatterSeries>
@@ -44,6 +59,39 @@ const ParameterItem kParameterItems[ParameterCount] = {
 
 constexpr double kClickRadius = 6.0; // pixels around a drawn point that still hit it
 
+struct GraphTypeItem {
+    const char* radioName;
+    const char* radioCaption;
+    const char* menuName;
+    const char* menuCaption;
+    const char* shortcut;
+};
+const GraphTypeItem kGraphTypes[5] = {
+    {"RadioButton1", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoSpacings"), "N43",
+     QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoLevels"), "Ctrl+Q"},
+    {"RadioButton2", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoSources"), "N93",
+     QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoTransmitters"), "Ctrl+W"},
+    {"RadioButton3", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "Combined IsoTransmitters"), "N95",
+     QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "Combined IsoTransmitters"), "Ctrl+E"},
+    {"RadioButton4", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoReceivers"), "N96",
+     QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoReceivers"), "Ctrl+R"},
+    {"RadioButton5", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "Combined IsoReceivers"), "N97",
+     QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "Combined IsoReceivers"), "Ctrl+T"},
+};
+
+struct FamilyBoxItem {
+    const char* name;
+    const char* caption;
+    int code;
+};
+const FamilyBoxItem kFamilyBoxes[9] = {
+    {"CheckBox4", "AMN", 1},     {"CheckBox5", "MNA", 2},       {"CheckBox6", "ABMN", 3},
+    {"CheckBox7", "MNAB", 4},    {"CheckBox8", "Wenner", 5},    {"CheckBox12", "Gradient", 6},
+    {"CheckBox24", "AM", 8},     {"CheckBox25", "MA", 9},       {"CheckBox10", "Other", 0},
+};
+
+bool combinedType(int type) { return type == 2 || type == 4; }
+
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QString& text)
 {
     auto* b = new QToolButton(parent);
@@ -72,13 +120,15 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
     auto* buttons = new QHBoxLayout;
     m_schemeButton = toolButton(this, "SpeedButton22", tr("Show as array scheme"), tr("Scheme"));
     m_pseudoButton = toolButton(this, "SpeedButton4", tr("Show as pseudosection"), tr("PseudoSection"));
+    m_graphButton = toolButton(this, "SpeedButton5", tr("Show as graphics"), tr("Graphics"));
     m_refreshButton = toolButton(this, "SpeedButton12", tr("Refresh image"), tr("Refresh"));
-    for (QToolButton* b : {m_schemeButton, m_pseudoButton}) {
+    for (QToolButton* b : {m_schemeButton, m_pseudoButton, m_graphButton}) {
         b->setCheckable(true);
         b->setAutoRaise(false);
     }
     buttons->addWidget(m_schemeButton);
     buttons->addWidget(m_pseudoButton);
+    buttons->addWidget(m_graphButton);
     buttons->addWidget(m_refreshButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -101,8 +151,10 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
     m_scheme->viewport()->setMouseTracking(true);
     m_pseudo = new PseudoSectionView(m_stack);
     m_pseudo->setLanguage(m_wb.language);
+    m_graphs = new GraphPanel(m_wb.document, m_stack);
     m_stack->addWidget(m_scheme);
     m_stack->addWidget(m_pseudo);
+    m_stack->addWidget(m_graphs);
     layout->addWidget(m_stack, 1);
 
     m_scheme->viewport()->installEventFilter(this);
@@ -110,7 +162,16 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
 
     connect(m_schemeButton, &QToolButton::clicked, this, [this] { setViewMode(0); });
     connect(m_pseudoButton, &QToolButton::clicked, this, [this] { setViewMode(1); });
+    connect(m_graphButton, &QToolButton::clicked, this, [this] { setViewMode(2); });
     connect(m_refreshButton, &QToolButton::clicked, this, &DisplayPanel::redraw);
+    connect(m_graphs, &GraphPanel::currentRowRequested, this, [this](int row) {
+        m_currentRow = row;
+        emit currentRowRequested(row);
+    });
+    connect(m_graphs, &GraphPanel::documentChanged, this, &DisplayPanel::documentChanged);
+    connect(m_graphs, &GraphPanel::cursorMoved, this, [this](double x, double y) {
+        emit cursorPositionChanged(QString::fromStdString(cursorPositionText(x, y)));
+    });
     // A rectangle drawn with Alt selects instead of zooming.
     m_pseudo->setZoomHook([this](const QRectF& r, Qt::KeyboardModifiers keys) {
         if (!(keys & Qt::AltModifier))
@@ -128,9 +189,9 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
 void DisplayPanel::fillDisplayMenu(QMenu* menu)
 {
     m_viewActions = new QActionGroup(this);
-    const char* viewNames[2] = {QT_TR_NOOP("Scheme"), QT_TR_NOOP("PseudoSection")};
-    const char* viewObjects[2] = {"SchemeItem", "PseudoSectionItem"};
-    for (int v = 0; v < 2; ++v) {
+    const char* viewNames[3] = {QT_TR_NOOP("Scheme"), QT_TR_NOOP("PseudoSection"), QT_TR_NOOP("Graphics")};
+    const char* viewObjects[3] = {"SchemeItem", "PseudoSectionItem", "GraphicsItem"};
+    for (int v = 0; v < 3; ++v) {
         QAction* a = menu->addAction(tr(viewNames[v]));
         a->setObjectName(viewObjects[v]);
         a->setCheckable(true);
@@ -149,6 +210,25 @@ void DisplayPanel::fillDisplayMenu(QMenu* menu)
         m_parameterActions->addAction(a);
         connect(a, &QAction::triggered, this, [this, p] { setDisplayedParameter(p); });
     }
+    QMenu* types = menu->addMenu(tr("Type of graphs"));
+    types->setObjectName("TypeOfGraphsMenu");
+    m_graphTypeActions = new QActionGroup(this);
+    for (int t = 0; t < 5; ++t) {
+        QAction* a = types->addAction(tr(kGraphTypes[t].menuCaption));
+        a->setObjectName(kGraphTypes[t].menuName);
+        a->setShortcut(QKeySequence(QString::fromLatin1(kGraphTypes[t].shortcut)));
+        a->setCheckable(true);
+        a->setData(t);
+        m_graphTypeActions->addAction(a);
+        connect(a, &QAction::triggered, this, [this, t] {
+            setGraphType(t);
+            redraw();
+        });
+    }
+    m_fixAxisAction = menu->addAction(tr("Fix vertical axis"));
+    m_fixAxisAction->setObjectName("N76");
+    m_fixAxisAction->setCheckable(true);
+    connect(m_fixAxisAction, &QAction::triggered, this, [this](bool fixed) { m_graphs->setValueAxisFixed(fixed); });
     // The parameter may have been changed elsewhere (settings page) since the last redraw.
     connect(menu, &QMenu::aboutToShow, this, &DisplayPanel::syncControls);
     connect(parameters, &QMenu::aboutToShow, this, &DisplayPanel::syncControls);
@@ -160,9 +240,26 @@ void DisplayPanel::syncControls()
     const int view = m_wb.display.viewMode;
     m_schemeButton->setChecked(view == 0);
     m_pseudoButton->setChecked(view == 1);
+    m_graphButton->setChecked(view == 2);
+    // The active view's button is flat, the others raised.
     m_schemeButton->setAutoRaise(view == 0);
     m_pseudoButton->setAutoRaise(view == 1);
-    m_stack->setCurrentWidget(view == 0 ? static_cast<QWidget*>(m_scheme) : m_pseudo);
+    m_graphButton->setAutoRaise(view == 2);
+    m_stack->setCurrentIndex(std::clamp(view, 0, 2));
+    if (m_graphTypeActions)
+        for (QAction* a : m_graphTypeActions->actions())
+            a->setChecked(a->data().toInt() == m_wb.display.graphType);
+    if (m_fixAxisAction) {
+        m_fixAxisAction->setEnabled(view == 2);
+        m_fixAxisAction->setChecked(m_graphs->valueAxisFixed());
+    }
+    for (int t = 0; t < 5; ++t)
+        if (m_typeButtons[t]) {
+            QSignalBlocker block(m_typeButtons[t]);
+            m_typeButtons[t]->setChecked(t == m_wb.display.graphType);
+        }
+    if (m_normBox)
+        m_normBox->setEnabled(combinedType(m_wb.display.graphType));
     if (m_viewActions)
         for (QAction* a : m_viewActions->actions())
             a->setChecked(a->data().toInt() == view);
@@ -173,7 +270,7 @@ void DisplayPanel::syncControls()
 
 void DisplayPanel::setViewMode(int view)
 {
-    if (view != 0 && view != 1)
+    if (view < 0 || view > 2)
         return;
     m_wb.display.viewMode = view;
     m_wb.display.dirty = true;
@@ -198,6 +295,158 @@ void DisplayPanel::redraw()
         drawScheme();
     else if (m_wb.display.viewMode == 1)
         drawPseudoSection();
+    else
+        drawGraphs(false);
+}
+
+void DisplayPanel::drawGraphs(bool rebuild)
+{
+    GraphPlan plan = prepareGraphView(m_wb.document, m_wb.display, m_filter, m_wb.display.graphType, m_norm, rebuild,
+                                      m_wb.language);
+    if (!plan.draw) {
+        plan.main.clear();
+        plan.twin.clear();
+    }
+    m_mainGraph.curveCount = static_cast<int>(plan.main.size());
+    std::vector<CurveStyle> styles = RebuildCurves(m_mainGraph);
+    m_graphs->show(std::move(plan), std::move(styles));
+    m_graphs->setMarks(electrodeMarks(m_wb.document, m_currentRow));
+}
+
+void DisplayPanel::restyleGraphs()
+{
+    m_mainGraph.curveCount = static_cast<int>(m_graphs->plan().main.size());
+    m_graphs->setStyles(RebuildCurves(m_mainGraph));
+}
+
+void DisplayPanel::setGraphType(int type)
+{
+    if (type < 0 || type > 4)
+        return;
+    m_wb.display.graphType = type;
+    // The two combined types draw over the signed spacing: a new picture.
+    if (combinedType(type))
+        m_wb.display.dirty = true;
+    syncControls();
+}
+
+void DisplayPanel::buildGraphicsSettings(QWidget* sheet)
+{
+    auto* column = qobject_cast<QBoxLayout*>(sheet->layout());
+    if (!column)
+        return;
+    const auto insert = [column](QWidget* w) { column->insertWidget(std::max(0, column->count() - 1), w); };
+
+    auto* ipRow = new QWidget;
+    auto* ipLayout = new QHBoxLayout(ipRow);
+    ipLayout->setContentsMargins(0, 0, 0, 0);
+    ipLayout->addWidget(new QLabel(QStringLiteral("IP")));
+    m_ipSelector = new QComboBox;
+    m_ipSelector->setObjectName("ComboBox11");
+    m_ipSelector->setMinimumWidth(160);
+    ipLayout->addWidget(m_ipSelector);
+    ipLayout->addStretch(1);
+    connect(m_ipSelector, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i < 0)
+            return;
+        m_wb.display.ipSelector = i;
+        m_wb.display.dirty = true;
+    });
+    insert(ipRow);
+
+    auto* graphics = new QGroupBox(tr("Graphics"));
+    graphics->setObjectName("GraphicsGroup");
+    auto* grid = new QGridLayout(graphics);
+    for (int t = 0; t < 5; ++t) {
+        auto* b = new QRadioButton(tr(kGraphTypes[t].radioCaption));
+        b->setObjectName(kGraphTypes[t].radioName);
+        m_typeButtons[t] = b;
+        grid->addWidget(b, t, 0);
+        connect(b, &QRadioButton::toggled, this, [this, t](bool on) {
+            if (on)
+                setGraphType(t);
+        });
+    }
+    m_normBox = new QCheckBox(tr("Norm"));
+    m_normBox->setObjectName("CheckBox20");
+    m_normBox->setChecked(m_norm);
+    grid->addWidget(m_normBox, 2, 1);
+    connect(m_normBox, &QCheckBox::toggled, this, [this](bool on) {
+        m_norm = on;
+        m_wb.display.dirty = true;
+    });
+    auto* setup = new QToolButton;
+    setup->setObjectName("SpeedButton26");
+    setup->setText(tr("Graph settings"));
+    grid->addWidget(setup, 0, 1);
+    connect(setup, &QToolButton::clicked, this, [this] { openGraphSetup(); });
+    insert(graphics);
+
+    auto* show = new QGroupBox(tr("Show"));
+    show->setObjectName("ShowGroup");
+    auto* families = new QGridLayout(show);
+    int k = 0;
+    for (const FamilyBoxItem& f : kFamilyBoxes) {
+        auto* box = new QCheckBox(f.code == 0 ? tr("Other") : QString::fromLatin1(f.caption));
+        box->setObjectName(f.name);
+        box->setChecked(m_filter.shown[static_cast<size_t>(f.code)]);
+        families->addWidget(box, k / 3, k % 3);
+        ++k;
+        m_familyBoxes.emplace_back(box, f.code);
+        const int code = f.code;
+        connect(box, &QCheckBox::toggled, this, [this, code](bool on) {
+            m_filter.shown[static_cast<size_t>(code)] = on;
+            m_wb.display.dirty = true;
+            if (isVisible())
+                redraw();
+        });
+    }
+    insert(show);
+    syncControls();
+    refreshIpSelector();
+}
+
+void DisplayPanel::refreshIpSelector()
+{
+    if (!m_ipSelector)
+        return;
+    QSignalBlocker block(m_ipSelector);
+    m_ipSelector->clear();
+    for (const std::string& item : FillIPSelector(m_wb.document, m_wb.language))
+        m_ipSelector->addItem(QString::fromStdString(item));
+    m_ipSelector->setEnabled(m_ipSelector->count() >= 2);
+    if (m_ipSelector->count() > 0)
+        m_ipSelector->setCurrentIndex(0);
+    m_wb.display.ipSelector = 0;
+}
+
+void DisplayPanel::openGraphSetup(bool modal)
+{
+    auto* dialog = new GraphSetupDialog(m_mainGraph, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &GraphSetupDialog::changed, this, &DisplayPanel::restyleGraphs);
+    if (modal)
+        dialog->exec();
+    else
+        dialog->show();
+}
+
+void DisplayPanel::loadSettings(QSettings& store)
+{
+    store.beginGroup(QString::fromStdString(graphSettingsSection("obsgr")));
+    GraphSettingValues values;
+    for (const QString& key : store.childKeys())
+        values[key.toStdString()] = store.value(key).toString().toStdString();
+    store.endGroup();
+    LoadGraphSettings(m_mainGraph, values);
+}
+
+void DisplayPanel::saveSettings(QSettings& store) const
+{
+    store.beginGroup(QString::fromStdString(graphSettingsSection("obsgr")));
+    for (const auto& [key, value] : SaveGraphSettings(m_mainGraph))
+        store.setValue(QString::fromStdString(key), QString::fromStdString(value));
+    store.endGroup();
 }
 
 void DisplayPanel::drawPseudoSection()
@@ -274,6 +523,8 @@ void DisplayPanel::refreshMarks()
         showMarks(m_scheme->chart(), m_schemeMarks, m_schemeOffset);
     else if (m_wb.display.viewMode == 1)
         showMarks(m_pseudo->chart(), m_pseudoMarks, 0.0); // its offset is on the labels only
+    else
+        m_graphs->setMarks(electrodeMarks(m_wb.document, m_currentRow));
 }
 
 void DisplayPanel::showMarks(QChart* chart, std::vector<QAbstractSeries*>& marks, double offset)

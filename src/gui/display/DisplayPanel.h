@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app/Workbench.h"
+#include "core/display/MultiGraph.h"
 #include "core/display/PanelRedraw.h"
 
 #include <QWidget>
@@ -11,6 +12,10 @@
 
 class QAbstractSeries;
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+class QSettings;
 class QChart;
 class QActionGroup;
 class QChartView;
@@ -20,11 +25,13 @@ class QToolButton;
 
 namespace tesk::gui {
 
+class GraphPanel;
 class PseudoSectionView;
 
-/// The display panel of the "Protocol" page (objectName "PseudoSection2d1"): the array-scheme
-/// view and the pseudo-section view of the active profile, with their tool buttons. A widget
-/// added below it in the same container (the measurement grid) drives the current row.
+/// The display panel of the "Protocol" page (objectName "PseudoSection2d1"): the array-scheme,
+/// pseudo-section and graph views of the active profile, with their tool buttons, and the
+/// graph and family controls it places on the "Graphics" settings sheet. A widget added below
+/// it in the same container (the measurement grid) drives the current row.
 class DisplayPanel : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +43,24 @@ public:
     PseudoSectionView* pseudoSection() const { return m_pseudo; }
     /// The chart of the array-scheme view (view 0).
     QChartView* schemeChart() const { return m_scheme; }
+    /// The graph view (view 2).
+    GraphPanel* graphs() const { return m_graphs; }
+    /// The curve settings of the data curves ("obsgr").
+    MultiGraph& mainGraph() { return m_mainGraph; }
+
+    /// Places the "Graphics" group (graph types, "Norm", "Graph settings"), the "Show" family
+    /// boxes and the IP selector on a settings sheet (a widget with a box layout).
+    void buildGraphicsSettings(QWidget* sheet);
+    /// Reads "obsgr" (curve settings) and "ps1" (colour scale) from the program's settings.
+    void loadSettings(QSettings& store);
+    /// Writes them back.
+    void saveSettings(QSettings& store) const;
+    /// Refills the IP selector from the document (after a file was opened).
+    void refreshIpSelector();
+    /// Sets the graph family type (0 ... 4) as the radio buttons do; redraws when the graph view is shown.
+    void setGraphType(int type);
+    /// "Graph settings": the "Graphics setup" window of the data curves (modal; tests may pass false).
+    void openGraphSetup(bool modal = true);
     /// The points of the last scheme drawing.
     const std::vector<ArraySchemePoint>& schemePoints() const { return m_schemePoints; }
 
@@ -54,7 +79,7 @@ public slots:
     void redraw();
     /// Stores the displayed parameter and redraws.
     void setDisplayedParameter(int parameter);
-    /// Sets the view (0 scheme, 1 pseudo-section), marks the display dirty and redraws.
+    /// Sets the view (0 scheme, 1 pseudo-section, 2 graphics), marks the display dirty and redraws.
     void setViewMode(int view);
     /// The measurement grid moved to row: its electrodes are marked on the views.
     void setCurrentRow(int row);
@@ -75,6 +100,8 @@ protected:
 private:
     void drawScheme();
     void drawPseudoSection();
+    void drawGraphs(bool rebuild);
+    void restyleGraphs();
     void syncControls();
     void pointClicked(QWidget* viewport, QPoint pos, Qt::MouseButton button);
     void schemeRectangle(QPoint from, QPoint to);
@@ -87,6 +114,16 @@ private:
     QToolButton* m_schemeButton = nullptr;
     QToolButton* m_pseudoButton = nullptr;
     QToolButton* m_refreshButton = nullptr;
+    QToolButton* m_graphButton = nullptr;
+    GraphPanel* m_graphs = nullptr;
+    MultiGraph m_mainGraph;
+    bool m_norm = true;
+    QActionGroup* m_graphTypeActions = nullptr;
+    QAction* m_fixAxisAction = nullptr;
+    QRadioButton* m_typeButtons[5] = {};
+    QCheckBox* m_normBox = nullptr;
+    std::vector<std::pair<QCheckBox*, int>> m_familyBoxes; ///< box and family code
+    QComboBox* m_ipSelector = nullptr;
     QStackedWidget* m_stack = nullptr;
     QChartView* m_scheme = nullptr;
     PseudoSectionView* m_pseudo = nullptr;

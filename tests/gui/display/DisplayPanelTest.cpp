@@ -3,12 +3,24 @@
 #include "gui/display/DisplayPanel.h"
 #include "gui/display/PseudoSectionView.h"
 
+#include "core/model/Classification.h"
 #include "core/model/Placement.h"
 
 #include "../../support/DocumentFixtures.h"
 #include "../../support/GuiTestApp.h"
 
+#include "gui/display/GraphPanel.h"
+
+#include "core/app/FileDispatch.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QChart>
 #include <QChartView>
 #include <QMenu>
@@ -18,6 +30,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace tesk;
 using tesk::gui::DisplayPanel;
@@ -85,7 +99,7 @@ TEST(DisplayPanel, PseudoSectionViewWithParameterSwitching)
     panel.show();
     EXPECT_EQ(panel.objectName(), "PseudoSection2d1");
     ASSERT_NE(panel.findChild<QToolButton*>("SpeedButton12"), nullptr);
-    EXPECT_EQ(panel.findChild<QToolButton*>("SpeedButton5"), nullptr) << "no graph view yet";
+    ASSERT_NE(panel.findChild<QToolButton*>("SpeedButton5"), nullptr);
 
     panel.redraw();
     const size_t rows = wb.document.measurements.size();
@@ -208,4 +222,145 @@ TEST(DisplayPanel, EmptyDocumentDrawsNothing)
     EXPECT_TRUE(panel.pseudoSection()->engine().nodes().empty());
     panel.setViewMode(0);
     EXPECT_TRUE(panel.schemeChart()->chart()->series().isEmpty());
+}
+
+namespace {
+
+std::string realFile(const char* relative)
+{
+    const std::string p = std::string(TESK_REALDATA_DIR) + "/" + relative;
+    return std::filesystem::exists(p) ? p : std::string();
+}
+
+int legendChecked(const QListWidget* legend)
+{
+    int n = 0;
+    for (int i = 0; i < legend->count(); ++i)
+        n += legend->item(i)->checkState() == Qt::Checked;
+    return n;
+}
+
+} // namespace
+
+TEST(DisplayPanel, ThreeViewsOfARealFile)
+{
+    const std::string path = realFile("res2dinv/resipy_res2dinv-dd.dat");
+    if (path.empty())
+        GTEST_SKIP() << "no real data folder at " << TESK_REALDATA_DIR;
+    test::guiApp();
+    Workbench wb;
+    wb.document = openDocument(path);
+    wb.display.parameter = parameterAt(1);
+    DisplayPanel panel(wb);
+    QMenu display;
+    panel.fillDisplayMenu(&display);
+    QWidget sheet;
+    new QVBoxLayout(&sheet);
+    static_cast<QVBoxLayout*>(sheet.layout())->addStretch(1);
+    panel.buildGraphicsSettings(&sheet);
+    panel.resize(900, 500);
+    panel.show();
+
+    panel.findChild<QToolButton*>("SpeedButton22")->click();
+    EXPECT_GT(drawnScheme(panel).points, 100) << "the scheme plots every row";
+    panel.findChild<QToolButton*>("SpeedButton4")->click();
+    EXPECT_GT(panel.pseudoSection()->engine().nodes().size(), 100u);
+
+    panel.findChild<QToolButton*>("SpeedButton5")->click();
+    EXPECT_EQ(wb.display.viewMode, 2);
+    auto* graphs = panel.graphs();
+    ASSERT_TRUE(graphs->isVisible());
+    const GraphPlan& plan = graphs->plan();
+    EXPECT_EQ(graphs->chart()->chart()->title(), "Apparent resistivity graphics");
+    ASSERT_FALSE(plan.main.empty());
+    size_t points = 0;
+    for (const GraphCurve& c : plan.main)
+        points += c.points.size();
+    EXPECT_GT(points, 100u);
+    // One legend line per curve with points, all shown.
+    auto* legend = graphs->legend();
+    ASSERT_GT(legend->count(), 1);
+    EXPECT_EQ(legendChecked(legend), legend->count());
+
+    // Hiding curves from the legend, then the wheel moves the run of visible curves.
+    for (int i = 2; i < legend->count(); ++i)
+        legend->item(i)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(legendChecked(legend), 2);
+    graphs->legendWheel(true);
+    EXPECT_EQ(legend->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(legend->item(2)->checkState(), Qt::Checked);
+
+    // A tool-tip names the electrodes of the point under the mouse.
+    const GraphCurve& first = plan.main[1];
+    ASSERT_FALSE(first.points.empty());
+    const QPointF px = graphs->chart()->toPixel(first.points[0].x, first.points[0].y);
+    EXPECT_TRUE(graphs->tipAt(px.toPoint()).startsWith(" A ")) << graphs->tipAt(px.toPoint()).toStdString();
+
+    // Level graphs by the menu short-cut's item; "Norm" only for the combined types.
+    auto* levels = display.findChild<QAction*>("N43");
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->shortcut(), QKeySequence("Ctrl+Q"));
+    levels->trigger();
+    EXPECT_EQ(wb.display.graphType, 0);
+    EXPECT_TRUE(sheet.findChild<QRadioButton*>("RadioButton1")->isChecked());
+    EXPECT_FALSE(sheet.findChild<QCheckBox*>("CheckBox20")->isEnabled());
+    EXPECT_EQ(graphs->plan().main.size(), wb.document.levels.size());
+    sheet.findChild<QRadioButton*>("RadioButton3")->click();
+    EXPECT_TRUE(sheet.findChild<QCheckBox*>("CheckBox20")->isEnabled());
+
+    // "Fix vertical axis" only in the graph view.
+    auto* fix = display.findChild<QAction*>("N76");
+    ASSERT_NE(fix, nullptr);
+    emit display.aboutToShow();
+    EXPECT_TRUE(fix->isEnabled());
+    panel.setViewMode(1);
+    emit display.aboutToShow();
+    EXPECT_FALSE(fix->isEnabled());
+}
+
+TEST(DisplayPanel, FamilyBoxesAndGraphSetupChangeTheDrawing)
+{
+    test::guiApp();
+    Workbench wb = surveyBench();
+    DisplayPanel panel(wb);
+    QWidget sheet;
+    new QVBoxLayout(&sheet);
+    static_cast<QVBoxLayout*>(sheet.layout())->addStretch(1);
+    panel.buildGraphicsSettings(&sheet);
+    panel.resize(700, 450);
+    panel.show();
+    panel.setViewMode(1);
+    const size_t nodes = panel.pseudoSection()->engine().nodes().size();
+    ASSERT_GT(nodes, 0u);
+    // Every row is an ABMN row: clearing "ABMN" empties the section.
+    auto* abmn = sheet.findChild<QCheckBox*>("CheckBox6");
+    ASSERT_NE(abmn, nullptr);
+    abmn->setChecked(false);
+    panel.redraw();
+    EXPECT_EQ(panel.pseudoSection()->engine().nodes().size(), 0u);
+    abmn->setChecked(true);
+    panel.redraw();
+    EXPECT_EQ(panel.pseudoSection()->engine().nodes().size(), nodes);
+
+    classifyMeasurements(wb.document);
+    panel.setViewMode(2);
+    panel.setGraphType(0);
+    panel.redraw();
+    ASSERT_EQ(panel.graphs()->plan().main.size(), 3u) << "one curve per level";
+    panel.openGraphSetup(false);
+    auto* setup = panel.findChild<QDialog*>("TsetMG");
+    ASSERT_NE(setup, nullptr);
+    auto* style = setup->findChild<QComboBox*>("StyleBox");
+    style->setCurrentIndex(1); // "Constant": every curve takes the constant colour at once
+    EXPECT_EQ(panel.mainGraph().paletteStyle, 1);
+    EXPECT_FALSE(setup->findChild<QPushButton*>("MinColour")->isVisible());
+    EXPECT_TRUE(setup->findChild<QPushButton*>("ConstantColour")->isVisible());
+    QListWidget* legend = panel.graphs()->legend();
+    ASSERT_EQ(legend->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(legend->item(i)->foreground().color(), QColor(Qt::black));
+    setup->findChild<QPushButton*>("DefaultButton")->click();
+    EXPECT_EQ(panel.mainGraph().paletteStyle, 0);
+    EXPECT_EQ(legend->item(0)->foreground().color(), QColor(Qt::red));
+    setup->close();
 }
