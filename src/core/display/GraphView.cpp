@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
 
 namespace tesk {
 
@@ -132,44 +132,55 @@ std::vector<double> sourceCoefficients(const Document& doc)
     return out;
 }
 
-// Matrices indexed [spacing class][receiver pair] and back hold only the cells rows set, so
-// they are kept sparse: a row of a matrix is the values of its set cells, whose median is the
-// median of the full row (empty cells hold no value and are cut by medianOf).
+// The medians of the rows of a matrix whose cells are set in order (a later value overwrites):
+// cells as (row * width + column, value), rows 0 ... rows - 1. Only set cells are kept; an
+// empty cell holds no value, which medianOf cuts off, so the set cells give the same median.
+std::vector<double> rowMedians(std::vector<std::pair<std::uint64_t, double>> cells, size_t rows, size_t width)
+{
+    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> medians(rows, NoValue);
+    std::vector<double> values;
+    for (size_t i = 0; i < cells.size();) {
+        const std::uint64_t row = cells[i].first / width;
+        values.clear();
+        for (; i < cells.size() && cells[i].first / width == row; ++i)
+            // The last of equal keys is the latest row: the one that stays in the cell.
+            if (i + 1 == cells.size() || cells[i + 1].first != cells[i].first)
+                values.push_back(cells[i].second);
+        medians[static_cast<size_t>(row)] = medianOf(values);
+    }
+    return medians;
+}
+
 std::vector<double> receiverCoefficients(const Document& doc)
 {
     const size_t pairs = doc.receiverPairs.size(), classes = doc.spacingClasses.size();
     std::vector<double> out(pairs, 1.0);
-    auto key = [&](size_t a, size_t b, size_t width) { return static_cast<std::uint64_t>(a) * width + b; };
-    std::unordered_map<std::uint64_t, double> L;
+    std::vector<std::pair<std::uint64_t, double>> cells;
+    cells.reserve(doc.measurements.size());
+    // L[spacing class][receiver pair] := ln |U/I|.
     for (const MeasurementRow& r : doc.measurements) {
         const int k = indexIn(r[col::SpacingClass], classes), p = indexIn(r[col::ReceiverGroup], pairs);
         if (k >= 0 && p >= 0 && !isNoValue(r[col::ObservedUI]))
-            L[key(static_cast<size_t>(k), static_cast<size_t>(p), pairs)] = std::log(std::fabs(r[col::ObservedUI]));
+            cells.emplace_back(static_cast<std::uint64_t>(k) * pairs + static_cast<std::uint64_t>(p),
+                               std::log(std::fabs(r[col::ObservedUI])));
     }
-    std::vector<std::vector<double>> byClass(classes);
-    for (const auto& [k, v] : L)
-        byClass[static_cast<size_t>(k / pairs)].push_back(v);
-    std::vector<double> ref(classes, NoValue);
-    for (size_t k = 0; k < classes; ++k) {
-        const double m = medianOf(std::move(byClass[k]));
-        if (!isNoValue(m))
-            ref[k] = std::exp(m);
-    }
-    std::unordered_map<std::uint64_t, double> R;
+    std::vector<double> ref = rowMedians(std::move(cells), classes, pairs);
+    for (double& v : ref)
+        if (!isNoValue(v))
+            v = std::exp(v);
+    // R[receiver pair][spacing class] := ref / |U/I| where the class has a reference.
+    cells.clear();
     for (const MeasurementRow& r : doc.measurements) {
         const int k = indexIn(r[col::SpacingClass], classes), p = indexIn(r[col::ReceiverGroup], pairs);
         if (k >= 0 && p >= 0 && !isNoValue(r[col::ObservedUI]) && !isNoValue(ref[static_cast<size_t>(k)]))
-            R[key(static_cast<size_t>(p), static_cast<size_t>(k), classes)] =
-                ref[static_cast<size_t>(k)] / std::fabs(r[col::ObservedUI]);
+            cells.emplace_back(static_cast<std::uint64_t>(p) * classes + static_cast<std::uint64_t>(k),
+                               ref[static_cast<size_t>(k)] / std::fabs(r[col::ObservedUI]));
     }
-    std::vector<std::vector<double>> byPair(pairs);
-    for (const auto& [k, v] : R)
-        byPair[static_cast<size_t>(k / classes)].push_back(v);
-    for (size_t p = 0; p < pairs; ++p) {
-        const double m = medianOf(std::move(byPair[p]));
-        if (!isNoValue(m))
-            out[p] = m;
-    }
+    const std::vector<double> m = rowMedians(std::move(cells), pairs, classes);
+    for (size_t p = 0; p < pairs; ++p)
+        if (!isNoValue(m[p]))
+            out[p] = m[p];
     return out;
 }
 
