@@ -112,11 +112,13 @@ void addDecayVerb(CLI::App& app, VerbAction& action)
             if (summary) {
                 if (o->json)
                     j["summary"] = {{"applied", summary->applied},
+                                    {"windowsChanged", summary->windowsChanged},
                                     {"discarded", summary->discarded},
                                     {"skipped", summary->skipped}};
                 else
-                    std::cout << "applied: " << summary->applied << ", discarded: " << summary->discarded
-                              << ", nothing to fit: " << summary->skipped << '\n';
+                    std::cout << "applied: " << summary->applied << " (windows changed in " << summary->windowsChanged
+                              << "), discarded: " << summary->discarded << ", nothing to fit: " << summary->skipped
+                              << '\n';
             }
             if (!o->output.empty()) {
                 const std::string written = saveDocument(*findFormat("project"), doc, o->output);

@@ -95,7 +95,8 @@ TEST(DecayVerb, RemovesTheOffsetOfOneRowOrOfEvery)
     const std::string all = ::testing::TempDir() + "decay_all.qpx";
     const auto every = runProcess(kTesk + " decay " + project + " --remove-offset --all -o " + all);
     ASSERT_EQ(every.code, 0) << every.out;
-    EXPECT_NE(every.out.find("applied: 1, discarded: 1, nothing to fit: 1"), std::string::npos) << every.out;
+    EXPECT_NE(every.out.find("applied: 1 (windows changed in 1), discarded: 1, nothing to fit: 1"), std::string::npos)
+        << every.out;
     const nlohmann::json rows = rowsOf(all);
     EXPECT_EQ(rows[0], after[0]);
     EXPECT_EQ(rows[1], before[1]);

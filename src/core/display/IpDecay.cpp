@@ -333,7 +333,17 @@ DecayOffsetSummary RemoveDecayOffsetAll(Document& doc, Progress& progress)
     DecayOffsetSummary summary;
     const size_t rows = doc.measurements.size();
     std::vector<DecayOffsetOutcome> outcomes(rows, DecayOffsetOutcome::NothingToFit);
-    bool changed = false;
+    // Per row: 1 when the row changed, 2 when its windows did; one byte each, so threads never share one.
+    std::vector<char> changes(rows, 0);
+    auto work = [&doc, &outcomes, &changes](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            MeasurementRow& r = doc.measurements[i];
+            const MeasurementRow before = r;
+            outcomes[i] = removeDecayOffsetRow(doc, r);
+            const bool windows = !std::equal(r.v.begin() + col::IpFirst, r.v.end(), before.v.begin() + col::IpFirst);
+            changes[i] = static_cast<char>((r == before ? 0 : 1) | (windows ? 2 : 0));
+        }
+    };
     // Blocks between progress reports; each block's rows are shared among the threads.
     constexpr size_t kBlock = 2048;
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -344,29 +354,18 @@ DecayOffsetSummary RemoveDecayOffsetAll(Document& doc, Progress& progress)
             break;
         }
         const size_t end = std::min(rows, done + kBlock);
-        auto work = [&doc, &outcomes](size_t from, size_t to) {
-            bool rowChanged = false;
-            for (size_t i = from; i < to; ++i) {
-                MeasurementRow& r = doc.measurements[i];
-                const MeasurementRow before = r;
-                outcomes[i] = removeDecayOffsetRow(doc, r);
-                rowChanged = rowChanged || !(r == before);
-            }
-            return rowChanged;
-        };
         const size_t parts = std::min(threads, (end - done + 255) / 256);
         auto from = [&](size_t p) { return done + (end - done) * p / parts; };
-        std::vector<char> partChanged(parts, 0);
         std::vector<std::thread> pool;
         for (size_t p = 1; p < parts; ++p)
-            pool.emplace_back([&, p] { partChanged[p] = work(from(p), from(p + 1)); });
-        partChanged[0] = work(from(0), from(1));
+            pool.emplace_back([&, p] { work(from(p), from(p + 1)); });
+        work(from(0), from(1));
         for (std::thread& t : pool)
             t.join();
-        changed = changed || std::find(partChanged.begin(), partChanged.end(), 1) != partChanged.end();
         done = end;
         progress.report(static_cast<double>(done) / static_cast<double>(rows), {});
     }
+    bool changed = false;
     for (size_t i = 0; i < done; ++i) {
         switch (outcomes[i]) {
         case DecayOffsetOutcome::Applied:
@@ -379,6 +378,8 @@ DecayOffsetSummary RemoveDecayOffsetAll(Document& doc, Progress& progress)
             ++summary.skipped;
             break;
         }
+        changed = changed || (changes[i] & 1) != 0;
+        summary.windowsChanged += (changes[i] & 2) != 0;
     }
     if (changed)
         finishChange(doc, Change::Values);

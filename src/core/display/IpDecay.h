@@ -84,6 +84,7 @@ DecayOffsetOutcome RemoveDecayOffset(Document& doc, int row);
 /// How many rows RemoveDecayOffsetAll kept, discarded and could not fit.
 struct DecayOffsetSummary {
     int applied = 0, discarded = 0, skipped = 0;
+    int windowsChanged = 0; ///< applied rows whose windows changed (a kept fit may remove nothing)
     bool cancelled = false; ///< the progress stopped it: later rows are untouched
 };
 

@@ -480,6 +480,7 @@ TEST(IpDecay, EveryRowGivesWhatEachRowAloneGives)
         switch (RemoveDecayOffset(serial, i)) {
         case DecayOffsetOutcome::Applied:
             ++want.applied;
+            want.windowsChanged += windowValues(serial.measurements[i]) != windowValues(original.measurements[i]);
             break;
         case DecayOffsetOutcome::Discarded:
             ++want.discarded;
@@ -498,6 +499,9 @@ TEST(IpDecay, EveryRowGivesWhatEachRowAloneGives)
     EXPECT_EQ(got.applied, want.applied);
     EXPECT_EQ(got.discarded, want.discarded);
     EXPECT_EQ(got.skipped, want.skipped);
+    EXPECT_EQ(got.windowsChanged, want.windowsChanged);
+    EXPECT_GT(got.windowsChanged, 0);
+    EXPECT_LT(got.windowsChanged, got.applied);
     EXPECT_FALSE(got.cancelled);
     EXPECT_TRUE(all.measurements == serial.measurements);
     EXPECT_GT(all.revision, original.revision);
@@ -558,7 +562,7 @@ TEST(IpDecay, RealTimeDomainExport)
         EXPECT_LE(std::fabs(r[col::Chargeability]), 20) << "row " << i;
     }
     EXPECT_GT(lowered, 0);
-    EXPECT_LE(lowered, summary.applied);
+    EXPECT_EQ(lowered, summary.windowsChanged);
 }
 
 } // namespace
