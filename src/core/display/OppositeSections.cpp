@@ -3,6 +3,7 @@
 #include "core/display/OppositeSections.h"
 
 #include "core/model/MeasurementRow.h"
+#include "core/protocol/ProtocolGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +29,7 @@ SectionNodeClick sectionNodeClick(Document& doc, int panel, int node, int curren
     SectionNodeClick click;
     click.row = rows.front();
     if (rightButton) {
-        double& flag = doc.measurements[static_cast<size_t>(click.row)][col::Selected];
-        flag = static_cast<double>((std::llround(flag) & 0x7f) ^ 1);
+        toggleSelectionFlag(doc, click.row);
         click.toggled = true;
         return click;
     }

@@ -245,6 +245,12 @@ void setSelectionFlag(Document& doc, int row, bool checked, bool shift)
             other[col::Selected] = flag;
 }
 
+void toggleSelectionFlag(Document& doc, int row)
+{
+    double& flag = at(doc, row)[col::Selected];
+    flag = static_cast<double>((std::llround(flag) & 0x7f) ^ 1);
+}
+
 void setAllSelectionFlags(Document& doc, bool selected)
 {
     for (MeasurementRow& r : doc.measurements)

@@ -64,6 +64,8 @@ bool ValidateCellEdit(Document& doc, int row, int column, std::string_view text)
 /// Check-box click in column 5: the row's flag := checked; with shift, every row
 /// with the same A and B too.
 void setSelectionFlag(Document& doc, int row, bool checked, bool shift);
+/// A toggle from a picture: column 18 := (its rounded value, low 7 bits) XOR 1.
+void toggleSelectionFlag(Document& doc, int row);
 /// Header click of column 5: every row selected (true) or cleared (false).
 void setAllSelectionFlags(Document& doc, bool selected);
 

@@ -10,9 +10,13 @@
 #include "gui/app/UpdateChecker.h"
 #include "gui/cableset/CablePage.h"
 #include "gui/cableset/ProfileSelector.h"
+#include "gui/display/DecayWindow.h"
 #include "gui/display/DisplayPanel.h"
 #include "gui/protocol/ArraysPage.h"
 #include "gui/protocol/ProtocolGridView.h"
+
+#include "core/model/MeasurementRow.h"
+#include "core/protocol/ProtocolGrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -233,6 +237,7 @@ void MainWindow::installPages()
 
     // The display panel sits on top of the "Protocol" page; the grid goes below it.
     auto* display = new DisplayPanel(m_workbench, this);
+    m_display = display;
     pageContainer(MainPage::Protocol)->layout()->addWidget(display);
     display->fillDisplayMenu(menu(MainMenu::Display));
     display->buildGraphicsSettings(m_settingsPage->graphicsPage());
@@ -242,6 +247,16 @@ void MainWindow::installPages()
     }
     connect(this, &MainWindow::savingSettings, display, [display](QSettings& store) { display->saveSettings(store); });
     connect(c, &DocumentController::documentReplaced, display, &DisplayPanel::refreshIpSelector);
+    // The decay window follows the grid's current line while it is shown.
+    connect(c, &DocumentController::currentRowChanged, this, [this](int row, QObject*) {
+        m_currentRow = row;
+        if (m_decay && m_decay->isVisible() && row >= 0)
+            m_decay->showDecay(row);
+    });
+    connect(c, &DocumentController::documentReplaced, this, [this] {
+        if (m_decay)
+            m_decay->hide();
+    });
     connect(display, &DisplayPanel::cursorPositionChanged, this, &MainWindow::showCursorPosition);
     connect(display, &DisplayPanel::documentChanged, c, [c, display] { c->announce(Change::Values, display); });
     connect(display, &DisplayPanel::displayedParameterChanged, c, &DocumentController::settingsChanged);
@@ -407,6 +422,38 @@ void MainWindow::setDialogs(ShellDialogs dialogs)
     merge(m_dialogs.choose, dialogs.choose);
     merge(m_dialogs.startProgram, dialogs.startProgram);
     merge(m_dialogs.openWithDesktop, dialogs.openWithDesktop);
+}
+
+void MainWindow::showDecay(int row)
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_workbench.document.measurements.size())
+        return;
+    if (!m_decay) {
+        m_decay = new DecayWindow(m_workbench.document, m_workbench.language, this);
+        DocumentController* c = m_controller;
+        connect(m_decay, &DecayWindow::documentChanged, c, [this, c] { c->announce(Change::Values, m_decay); });
+        connect(m_decay, &DecayWindow::stepRequested, this, [this, c](int delta) {
+            const int last = static_cast<int>(m_workbench.document.measurements.size()) - 1;
+            const int row = std::clamp(m_currentRow + delta, 0, std::max(0, last));
+            if (row != m_currentRow)
+                emit c->currentRowChanged(row, nullptr);
+        });
+        connect(m_decay, &DecayWindow::toggleSelectionRequested, this, [this, c] {
+            if (m_currentRow < 0 || static_cast<size_t>(m_currentRow) >= m_workbench.document.measurements.size())
+                return;
+            toggleSelectionFlag(m_workbench.document, m_currentRow);
+            c->announce(Change::Values, nullptr);
+        });
+        m_decay->setAllRowsRunner([this](const std::function<void(Progress&)>& work) {
+            try {
+                runBusy(tr("Removing the decay offsets"), work);
+            } catch (const std::exception& e) {
+                showMessage(QString::fromUtf8(e.what()));
+            }
+        });
+    }
+    m_currentRow = row;
+    m_decay->showDecay(row);
 }
 
 void MainWindow::loadSettings()

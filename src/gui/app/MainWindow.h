@@ -27,6 +27,8 @@ class QToolBar;
 namespace tesk::gui {
 
 class CablePage;
+class DecayWindow;
+class DisplayPanel;
 class DocumentController;
 class ProtocolGridView;
 class SettingsPage;
@@ -162,6 +164,13 @@ public:
     /// Text of a status panel (0 ... 2).
     QString statusText(int panel) const;
 
+    /// ShowDecay: the "IP decay" window for a row (created and shown the first time).
+    void showDecay(int row);
+    /// The "IP decay" window, null before the first ShowDecay.
+    DecayWindow* decayWindow() const { return m_decay; }
+    /// The display panel of the "Protocol" page.
+    DisplayPanel* displayPanel() const { return m_display; }
+
     /// The update checker behind "Check for updates".
     UpdateChecker* updateChecker() const { return m_updateChecker; }
 
@@ -234,6 +243,9 @@ private:
     QLabel* m_statusPanels[3] = {};
     QMenu* m_menus[6] = {};
     UpdateChecker* m_updateChecker = nullptr;
+    DisplayPanel* m_display = nullptr;
+    DecayWindow* m_decay = nullptr;
+    int m_currentRow = -1;
 };
 
 } // namespace tesk::gui

@@ -459,8 +459,7 @@ bool GraphPanel::eventFilter(QObject* watched, QEvent* event)
         // While the button is held only the pressed curve and its twin are drawn.
         m_chart->soloCurve = h.curve;
         if (me->button() == Qt::RightButton && p.row >= 0) {
-            const bool now = (static_cast<long long>(std::llround(m_doc.measurements[static_cast<size_t>(p.row)][col::Selected])) & 0x7f) != 0;
-            setSelectionFlag(m_doc, p.row, !now, false);
+            toggleSelectionFlag(m_doc, p.row);
             emit documentChanged();
         }
         if (p.row >= 0)
