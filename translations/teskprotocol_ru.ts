@@ -31,6 +31,38 @@
         <source>protocol files (*.txt)</source>
         <translation>файлы протоколов (*.txt)</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Scheme</source>
+        <translation>Схема</translation>
+    </message>
+    <message>
+        <source>Pole-pole A-M</source>
+        <translation>Двухэлектродная A-M</translation>
+    </message>
+    <message>
+        <source>Pole-dipole A-MN</source>
+        <translation>Трехэлектродная A-MN</translation>
+    </message>
+    <message>
+        <source>Dipole-dipole AB-MN</source>
+        <translation>Дипольная AB-MN</translation>
+    </message>
+    <message>
+        <source>Wenner A-M-N-B</source>
+        <translation>Веннер A-M-N-B</translation>
+    </message>
+    <message>
+        <source>Schlumberger A-MN-B</source>
+        <translation>Шлюмберже A-MN-B</translation>
+    </message>
+    <message>
+        <source>Gradient A-MN-B</source>
+        <translation>Градиент A-MN-B</translation>
+    </message>
 </context>
 <context>
     <name>tesk::gui::CablePage</name>

@@ -90,13 +90,14 @@ ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(w
     m_pages->setObjectName("generatorPages");
     layout->addWidget(m_pages);
 
-    // "Настройки": type, subtype and the picture of the type.
+    // "Settings": type, subtype and the picture of the type.
     auto* settings = new QWidget(m_pages);
     auto* form = new QFormLayout(settings);
     m_typeBox = new QComboBox(settings);
     m_typeBox->setObjectName("typeBox");
-    for (int t = 0; t < ArrayTypeCount; ++t)
-        m_typeBox->addItem(qt(arrayTypeCaption(t)));
+    // In ArrayType order; the Russian translations are the core's arrayTypeCaption texts.
+    m_typeBox->addItems({tr("Pole-pole A-M"), tr("Pole-dipole A-MN"), tr("Dipole-dipole AB-MN"), tr("Wenner A-M-N-B"),
+                         tr("Schlumberger A-MN-B"), tr("Gradient A-MN-B")});
     m_subtypeBox = new QComboBox(settings);
     m_subtypeBox->setObjectName("subtypeBox");
     m_picture = new QLabel(settings);
@@ -104,9 +105,9 @@ ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(w
     form->addRow(tr("Array type"), m_typeBox);
     form->addRow(tr("Subtype"), m_subtypeBox);
     form->addRow(m_picture);
-    m_pages->addTab(settings, QString::fromUtf8("Настройки"));
+    m_pages->addTab(settings, tr("Settings"));
 
-    // "Схема": the scheme above the level grid, the status texts below.
+    // "Scheme": the scheme above the level grid, the status texts below.
     auto* schemePage = new QWidget(m_pages);
     auto* schemeLayout = new QVBoxLayout(schemePage);
     auto* split = new QSplitter(Qt::Vertical, schemePage);
@@ -130,7 +131,7 @@ ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(w
     statusRow->addWidget(m_status, 1);
     statusRow->addWidget(m_cursor);
     schemeLayout->addLayout(statusRow);
-    m_pages->addTab(schemePage, QString::fromUtf8("Схема"));
+    m_pages->addTab(schemePage, tr("Scheme"));
 
     m_dialogs.saveFileName = [this](QString& extension) {
         const QString plain = tr("protocol files (*.txt)"), abem = tr("ABEM protocol (*.xml)");

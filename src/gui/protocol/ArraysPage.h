@@ -34,8 +34,8 @@ struct ArraysDialogs {
 };
 
 /// The array generator as a page of the main window ("Arrays"): the page
-/// "Настройки" with the type and subtype boxes and the array picture, and the
-/// page "Схема" with the scheme chart above the level grid. The generator's
+/// "Settings" with the type and subtype boxes and the array picture, and the
+/// page "Scheme" with the scheme chart above the level grid. The generator's
 /// levels, cells and quadruples live here; the chosen type and subtype go to the
 /// workbench settings ("common141", "common142").
 class ArraysPage : public QWidget {

@@ -4,6 +4,7 @@
 
 #include "core/cableset/CableSet.h"
 #include "core/numeric/FileIo.h"
+#include "gui/app/ShellStartup.h"
 #include "gui/protocol/SchemeView.h"
 
 #include "../../support/GuiTestApp.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -62,9 +64,9 @@ TEST(ArraysPage, ShowsTheDefaultTypeAndRebuildsWhenTheCableChanges)
     auto* subtypeBox = f.find<QComboBox>("subtypeBox");
     auto* grid = f.find<QTableWidget>("levelGrid");
     ASSERT_TRUE(typeBox && subtypeBox && grid && f.find<QTabWidget>("generatorPages"));
-    EXPECT_EQ(f.find<QTabWidget>("generatorPages")->tabText(0), QString::fromUtf8("Настройки"));
-    EXPECT_EQ(f.find<QTabWidget>("generatorPages")->tabText(1), QString::fromUtf8("Схема"));
-    EXPECT_EQ(typeBox->currentText(), QString::fromUtf8("Трехэлектродная A-MN"));
+    EXPECT_EQ(f.find<QTabWidget>("generatorPages")->tabText(0), "Settings");
+    EXPECT_EQ(f.find<QTabWidget>("generatorPages")->tabText(1), "Scheme");
+    EXPECT_EQ(typeBox->currentText(), "Pole-dipole A-MN");
     EXPECT_EQ(subtypeBox->count(), 3);
     EXPECT_FALSE(f.find<QLabel>("arrayPicture")->pixmap().isNull());
 
@@ -94,6 +96,33 @@ TEST(ArraysPage, ShowsTheDefaultTypeAndRebuildsWhenTheCableChanges)
     f.show();
     EXPECT_EQ(grid->rowCount(), 28);
     EXPECT_EQ(grid->item(0, 2)->checkState(), Qt::Checked);
+}
+
+// The captions follow the interface language; the Russian ones are the texts the core names the types by.
+TEST(ArraysPage, CaptionsFollowTheInterfaceLanguage)
+{
+    const QStringList english = {"Pole-pole A-M",  "Pole-dipole A-MN",    "Dipole-dipole AB-MN",
+                                 "Wenner A-M-N-B", "Schlumberger A-MN-B", "Gradient A-MN-B"};
+    for (const Language lang : {Language::English, Language::Russian}) {
+        app();
+        ASSERT_TRUE(installTranslators(lang));
+        Workbench wb;
+        ArraysPage page(wb);
+        // Deleting the translators uninstalls them for the next case and test.
+        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>());
+        auto* pages = page.findChild<QTabWidget*>("generatorPages");
+        auto* typeBox = page.findChild<QComboBox*>("typeBox");
+        ASSERT_EQ(typeBox->count(), ArrayTypeCount);
+        const bool russian = lang == Language::Russian;
+        EXPECT_EQ(pages->tabText(0), russian ? QString::fromUtf8("Настройки") : "Settings");
+        EXPECT_EQ(pages->tabText(1), russian ? QString::fromUtf8("Схема") : "Scheme");
+        for (int t = 0; t < ArrayTypeCount; ++t) {
+            const std::string_view core = arrayTypeCaption(t);
+            EXPECT_EQ(typeBox->itemText(t),
+                      russian ? QString::fromUtf8(core.data(), static_cast<qsizetype>(core.size())) : english[t])
+                << t;
+        }
+    }
 }
 
 TEST(ArraysPage, TypeAndSubtypeGoToTheSettings)
