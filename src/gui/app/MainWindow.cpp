@@ -232,6 +232,7 @@ void MainWindow::installPages()
     connect(c, &DocumentController::cableChanged, profiles, [profiles](QObject*) { profiles->refresh(); });
     connect(c, &DocumentController::rowsChanged, profiles, [profiles](QObject*) { profiles->refresh(); });
     connect(c, &DocumentController::settingsChanged, this, &MainWindow::refreshSettingsPage);
+    connect(c, &DocumentController::currentRowChanged, cablePage, [cablePage](int row, QObject*) { cablePage->showMeasurement(row); });
     connect(m_pages, &QTabWidget::currentChanged, cablePage,
             [cablePage](int page) { cablePage->setChartClicksEnabled(page != static_cast<int>(MainPage::Protocol)); });
 

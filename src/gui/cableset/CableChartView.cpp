@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QScatterSeries>
 #include <QValueAxis>
 
@@ -120,6 +122,38 @@ void CableChartView::showModel(const CableChart& model)
     m_axisY->setRange(m_model.yMin, m_model.yMax);
     m_axisY->setReverse(m_model.yInverted);
     placeLabels();
+    // The series went with removeAllSeries; the marks follow the new points.
+    m_sourceMarks = m_receiverMarks = nullptr;
+    setMeasurementMarks(m_marked[0], m_marked[1]);
+}
+
+void CableChartView::setMeasurementMarks(const std::vector<int>& sources, const std::vector<int>& receivers)
+{
+    m_marked[0] = sources;
+    m_marked[1] = receivers;
+    QScatterSeries** targets[2] = {&m_sourceMarks, &m_receiverMarks};
+    const QColor colours[2] = {Qt::red, Qt::blue};
+    for (int k = 0; k < 2; ++k) {
+        QScatterSeries*& s = *targets[k];
+        if (!s) {
+            s = new QScatterSeries(chart());
+            s->setObjectName(k == 0 ? "SourceMarks" : "ReceiverMarks");
+            s->setMarkerSize(kMarker + 8);
+            s->setColor(Qt::transparent);
+            s->setBorderColor(colours[k]);
+            s->setPen(QPen(colours[k], 2));
+            chart()->addSeries(s);
+            s->attachAxis(m_axisX);
+            s->attachAxis(m_axisY);
+            if (!chart()->legend()->markers(s).isEmpty())
+                chart()->legend()->markers(s).front()->setVisible(false);
+        }
+        s->clear();
+        for (const int e : m_marked[k])
+            for (const CablePoint& p : m_model.points)
+                if (p.electrode == e)
+                    s->append(p.x, p.y);
+    }
 }
 
 void CableChartView::placeLabels()

@@ -7,7 +7,10 @@
 #include <QChartView>
 #include <QList>
 
+#include <vector>
+
 class QGraphicsSimpleTextItem;
+class QScatterSeries;
 class QValueAxis;
 
 namespace tesk::gui {
@@ -23,6 +26,11 @@ public:
     void showModel(const CableChart& model);
     /// The model on show.
     const CableChart& model() const { return m_model; }
+    /// Rings around the electrodes of the current measurement: red for the
+    /// sources (A, B), blue for the receivers (M, N); by cable-set index.
+    void setMeasurementMarks(const std::vector<int>& sources, const std::vector<int>& receivers);
+    /// The series of those rings (tests).
+    QScatterSeries* markSeries(bool sources) const { return sources ? m_sourceMarks : m_receiverMarks; }
     /// Clicks are ignored while disabled (the "Protocol" page shows the chart).
     void setClicksEnabled(bool enabled) { m_clicksEnabled = enabled; }
     /// The electrode whose point lies within a few pixels of a widget position, or -1.
@@ -47,6 +55,9 @@ private:
     QValueAxis* m_axisX = nullptr;
     QValueAxis* m_axisY = nullptr;
     QList<QGraphicsSimpleTextItem*> m_labels;
+    QScatterSeries* m_sourceMarks = nullptr;
+    QScatterSeries* m_receiverMarks = nullptr;
+    std::vector<int> m_marked[2];
     bool m_clicksEnabled = true;
 };
 

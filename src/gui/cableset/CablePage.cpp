@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/cableset/CablePage.h"
 
+#include "core/model/MeasurementRow.h"
+
 #include "core/cableset/Profiles.h"
 #include "core/numeric/Codepage.h"
 #include "gui/cableset/CableChartView.h"
@@ -249,6 +251,22 @@ void CablePage::refreshGrid()
 }
 
 int CablePage::currentElectrode() const { return m_grid->currentRow(); }
+
+void CablePage::showMeasurement(int row)
+{
+    std::vector<int> sources, receivers;
+    const auto& rows = m_wb.document.measurements;
+    if (row >= 0 && static_cast<size_t>(row) < rows.size()) {
+        const MeasurementRow& r = rows[static_cast<size_t>(row)];
+        for (int c : {col::A, col::B})
+            if (r[c] >= 0)
+                sources.push_back(static_cast<int>(r[c]));
+        for (int c : {col::M, col::N})
+            if (r[c] >= 0)
+                receivers.push_back(static_cast<int>(r[c]));
+    }
+    m_chart->setMeasurementMarks(sources, receivers);
+}
 
 void CablePage::refreshChart() { m_chart->showModel(drawCableChart(m_wb.document, currentElectrode(), m_highlightShown)); }
 

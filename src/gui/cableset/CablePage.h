@@ -63,6 +63,8 @@ public:
     void gridRightClick(int row, CableColumn column, bool shift);
 
 public slots:
+    /// Rings the electrodes of a measurement row on the chart (none for -1).
+    void showMeasurement(int row);
     /// Shows the document again (after a load or a change made elsewhere).
     void refresh();
     /// "Create automatically".

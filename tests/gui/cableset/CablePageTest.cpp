@@ -176,6 +176,17 @@ TEST(CablePage, ChartClicksCursorAndSetProfile)
     EXPECT_EQ(grid->currentRow(), 3);
     EXPECT_EQ(chartPoints(chart)["red circle"], QList<QPointF>({{15, 0}}));
 
+    // The grid's current measurement rings its electrodes, also after the chart is redrawn.
+    f.wb.document.measurements.push_back(test::row(-1, 1, 2, 4));
+    f.page.showMeasurement(0);
+    EXPECT_EQ(chart->markSeries(true)->points(), QList<QPointF>({{5, 0}}));
+    EXPECT_EQ(chart->markSeries(false)->points(), QList<QPointF>({{10, 0}, {20, 0}}));
+    f.page.refresh();
+    EXPECT_EQ(chart->markSeries(false)->points(), QList<QPointF>({{10, 0}, {20, 0}}));
+    f.page.showMeasurement(-1);
+    EXPECT_TRUE(chart->markSeries(true)->points().isEmpty());
+    f.wb.document.measurements.clear();
+
     QSignalSpy changed(&f.page, &CablePage::documentChanged);
     QTest::mouseClick(chart->viewport(), Qt::RightButton, {}, chart->pointPosition(1));
     EXPECT_EQ(f.wb.document.cableSet[1].onProfile, 0);
