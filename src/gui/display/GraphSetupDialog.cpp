@@ -8,7 +8,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,12 +38,36 @@ GraphSetupDialog::GraphSetupDialog(MultiGraph& graph, QWidget* parent) : QDialog
         return rgbOf(c);
     };
     m_optionsEditor = [this](const std::string& text) -> std::optional<std::string> {
-        bool ok = false;
-        const QString edited = QInputDialog::getText(this, tr("Options"), tr("Curve appearance"), QLineEdit::Normal,
-                                                     QString::fromStdString(text), &ok);
-        if (!ok)
+        // The curves' line and marker, applied to every curve.
+        SeriesOptions o = parseSeriesOptions(text);
+        QDialog editor(this);
+        editor.setObjectName("SeriesOptionsEditor");
+        editor.setWindowTitle(tr("Options"));
+        auto* form = new QFormLayout(&editor);
+        auto* width = new QDoubleSpinBox;
+        width->setRange(0.5, 10);
+        width->setSingleStep(0.5);
+        width->setValue(o.lineWidth);
+        auto* marker = new QComboBox;
+        const QStringList keys{"circle", "triangle", "square", "none"};
+        marker->addItems({tr("Circle"), tr("Triangle"), tr("Square"), tr("None")});
+        marker->setCurrentIndex(std::max(0, static_cast<int>(keys.indexOf(QString::fromStdString(o.marker)))));
+        auto* size = new QSpinBox;
+        size->setRange(1, 10);
+        size->setValue(o.markerSize);
+        form->addRow(tr("Line width"), width);
+        form->addRow(tr("Marker"), marker);
+        form->addRow(tr("Marker size"), size);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, &editor, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &editor, &QDialog::reject);
+        if (editor.exec() != QDialog::Accepted)
             return std::nullopt;
-        return edited.toStdString();
+        o.lineWidth = width->value();
+        o.marker = keys[marker->currentIndex()].toStdString();
+        o.markerSize = size->value();
+        return seriesOptionsText(o);
     };
 
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "../../support/GuiTestApp.h"
 
 #include "gui/display/GraphPanel.h"
+#include "gui/display/GraphSetupDialog.h"
 
 #include "core/app/FileDispatch.h"
 
@@ -359,7 +360,13 @@ TEST(DisplayPanel, FamilyBoxesAndGraphSetupChangeTheDrawing)
     ASSERT_EQ(legend->count(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(legend->item(i)->foreground().color(), QColor(Qt::black));
+    // "Options" edits the appearance of every curve.
+    auto* setupDialog = static_cast<gui::GraphSetupDialog*>(setup);
+    setupDialog->setOptionsEditor([](const std::string&) { return std::optional<std::string>("line-width=3 marker=square"); });
+    setup->findChild<QPushButton*>("OptionsButton")->click();
+    EXPECT_EQ(parseSeriesOptions(panel.mainGraph().seriesOptions).marker, "square");
     setup->findChild<QPushButton*>("DefaultButton")->click();
+    EXPECT_EQ(parseSeriesOptions(panel.mainGraph().seriesOptions).marker, "circle");
     EXPECT_EQ(panel.mainGraph().paletteStyle, 0);
     EXPECT_EQ(legend->item(0)->foreground().color(), QColor(Qt::red));
     setup->close();
