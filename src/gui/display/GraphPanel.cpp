@@ -69,6 +69,125 @@ QPointF GraphChart::toValue(QPointF pixel) const
     return {x, y};
 }
 
+namespace {
+
+// A marker drawn once per curve, then copied pixel by pixel: tens of thousands of
+// QPainter ellipses would take the repaint far past what a hover may cost.
+QImage markerImage(const SeriesOptions& look, const QColor& fill, const QColor& border, bool selected)
+{
+    const int r = std::max(1, look.markerSize);
+    const int size = 2 * r + 5;
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPen outline(border);
+    outline.setWidthF(selected ? 3.0 : 1.0);
+    p.setPen(outline);
+    p.setBrush(fill);
+    const QPointF at(size / 2.0, size / 2.0);
+    if (look.marker == "square")
+        p.drawRect(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r));
+    else if (look.marker == "triangle")
+        p.drawPolygon(QPolygonF({QPointF(at.x() - r, at.y() - r), QPointF(at.x() + r, at.y()), QPointF(at.x() - r, at.y() + r)}));
+    else
+        p.drawEllipse(at, r, r);
+    return img;
+}
+
+// Source-over of a premultiplied marker centred at (cx, cy).
+void stamp(QImage& target, const QImage& marker, int cx, int cy)
+{
+    const int w = marker.width(), h = marker.height();
+    const int x0 = cx - w / 2, y0 = cy - h / 2;
+    for (int y = std::max(0, -y0); y < h && y0 + y < target.height(); ++y) {
+        auto* dst = reinterpret_cast<quint32*>(target.scanLine(y0 + y));
+        const auto* src = reinterpret_cast<const quint32*>(marker.constScanLine(y));
+        for (int x = std::max(0, -x0); x < w && x0 + x < target.width(); ++x) {
+            const quint32 s = src[x];
+            const quint32 a = s >> 24;
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                dst[x0 + x] = s;
+                continue;
+            }
+            const quint32 d = dst[x0 + x];
+            const quint32 inv = 255 - a;
+            const auto blend = [&](int shift) {
+                return ((((d >> shift) & 0xff) * inv + 127) / 255 + ((s >> shift) & 0xff)) << shift;
+            };
+            dst[x0 + x] = blend(24) | blend(16) | blend(8) | blend(0);
+        }
+    }
+}
+
+} // namespace
+
+void GraphChart::renderCurves(QImage& layer) const
+{
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    const QRectF area = plotRect();
+    painter.setClipRect(area.adjusted(-3, -3, 3, 3));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const auto drawable = [&](const GraphPoint& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && (!logY || p.y > 0);
+    };
+    // Every curve of a set shares one appearance.
+    const SeriesOptions look = styles->empty() ? SeriesOptions{} : styles->front().options;
+    QPolygonF run;
+    const auto drawCurve = [&](const GraphCurve& c, const QColor& line, bool dotted) {
+        QPen pen(line, look.lineWidth, dotted ? Qt::DotLine : Qt::SolidLine);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        run.clear();
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            if (drawable(c.points[i]))
+                run << toPixel(c.points[i].x, c.points[i].y);
+            const bool broken = i < c.breakAfter.size() && c.breakAfter[i];
+            if (broken || i + 1 == c.points.size() || !drawable(c.points[i])) {
+                if (run.size() > 1)
+                    painter.drawPolyline(run);
+                run.clear();
+            }
+        }
+    };
+    const size_t n = std::min(plan->main.size(), styles->size());
+    const auto shown = [&](size_t i) { return (*visible)[i] && (soloCurve < 0 || soloCurve == static_cast<int>(i)); };
+    for (size_t i = 0; i < n && i < plan->twin.size(); ++i)
+        if (shown(i))
+            drawCurve(plan->twin[i], qcolour((*styles)[i].line), true);
+    for (size_t i = 0; i < n; ++i)
+        if (shown(i))
+            drawCurve(plan->main[i], qcolour((*styles)[i].line), false);
+    painter.end();
+    // Markers over every line, each curve in its own colours.
+    const QRect clip = area.adjusted(-3, -3, 3, 3).toAlignedRect();
+    for (size_t i = 0; i < n; ++i) {
+        if (!shown(i))
+            continue;
+        const CurveStyle& st = (*styles)[i];
+        QImage normal, thick;
+        for (const GraphPoint& p : plan->main[i].points) {
+            if (!drawable(p))
+                continue;
+            // A selected row's marker gets a thick outline.
+            const bool selected = doc && p.row >= 0 && static_cast<size_t>(p.row) < doc->measurements.size() &&
+                                  (std::llround(doc->measurements[static_cast<size_t>(p.row)][col::Selected]) & 0xff) != 0;
+            if (look.marker == "none" && !selected)
+                continue;
+            const QPointF at = toPixel(p.x, p.y);
+            if (!clip.contains(at.toPoint()))
+                continue;
+            QImage& marker = selected ? thick : normal;
+            if (marker.isNull())
+                marker = markerImage(look, qcolour(st.fill), qcolour(st.border), selected);
+            stamp(layer, marker, static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+        }
+    }
+}
+
 void GraphChart::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QChartView::drawForeground(painter, rect);
@@ -78,62 +197,16 @@ void GraphChart::drawForeground(QPainter* painter, const QRectF& rect)
     // Painting in widget pixels: the scene of a chart view is its viewport.
     painter->resetTransform();
     const QRectF area = plotRect();
-    painter->setClipRect(area.adjusted(-3, -3, 3, 3));
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    const auto drawable = [&](const GraphPoint& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && (!logY || p.y > 0);
-    };
-    // Every curve of a set shares one appearance.
-    const SeriesOptions look = styles->empty() ? SeriesOptions{} : styles->front().options;
-    const auto drawCurve = [&](const GraphCurve& c, const QColor& line, bool dotted) {
-        QPen pen(line, look.lineWidth, dotted ? Qt::DotLine : Qt::SolidLine);
-        painter->setPen(pen);
-        QPolygonF run;
-        for (size_t i = 0; i < c.points.size(); ++i) {
-            if (drawable(c.points[i]))
-                run << toPixel(c.points[i].x, c.points[i].y);
-            const bool broken = i < c.breakAfter.size() && c.breakAfter[i];
-            if (broken || i + 1 == c.points.size() || !drawable(c.points[i])) {
-                if (run.size() > 1)
-                    painter->drawPolyline(run);
-                run.clear();
-            }
-        }
-    };
-    const size_t n = std::min(plan->main.size(), styles->size());
-    for (size_t i = 0; i < n && i < plan->twin.size(); ++i)
-        if ((*visible)[i] && (soloCurve < 0 || soloCurve == static_cast<int>(i)))
-            drawCurve(plan->twin[i], qcolour((*styles)[i].line), true);
-    for (size_t i = 0; i < n; ++i) {
-        if (!(*visible)[i] || (soloCurve >= 0 && soloCurve != static_cast<int>(i)))
-            continue;
-        const GraphCurve& c = plan->main[i];
-        const CurveStyle& st = (*styles)[i];
-        drawCurve(c, qcolour(st.line), false);
-        painter->setBrush(qcolour(st.fill));
-        for (const GraphPoint& p : c.points) {
-            if (!drawable(p))
-                continue;
-            // A selected row's marker gets a thick outline.
-            const bool selected = doc && p.row >= 0 && static_cast<size_t>(p.row) < doc->measurements.size() &&
-                                  (std::llround(doc->measurements[static_cast<size_t>(p.row)][col::Selected]) & 0xff) != 0;
-            if (look.marker == "none" && !selected)
-                continue;
-            QPen outline(qcolour(st.border));
-            outline.setWidthF(selected ? 3.0 : 1.0);
-            painter->setPen(outline);
-            const QPointF at = toPixel(p.x, p.y);
-            const double r = std::max(1, look.markerSize);
-            if (look.marker == "square") {
-                painter->drawRect(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r));
-            } else if (look.marker == "triangle") {
-                painter->drawPolygon(QPolygonF({QPointF(at.x() - r, at.y() - r), QPointF(at.x() + r, at.y()),
-                                                QPointF(at.x() - r, at.y() + r)}));
-            } else {
-                painter->drawEllipse(at, r, r);
-            }
-        }
+    // The curves change far less often than the view repaints (hover, brush, rubber band).
+    const QSize size = viewport()->size();
+    const std::tuple key{layerVersion, size.width(), size.height(), area.left(), area.top(), area.width(), area.height(),
+                         soloCurve, xMin, xMax, yMin, yMax};
+    if (m_layer.size() != size || key != m_layerKey) {
+        m_layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        renderCurves(m_layer);
+        m_layerKey = key;
     }
+    painter->drawImage(0, 0, m_layer);
     // Electrode marks of the current measurement on the lower edge of the plot.
     if (marks) {
         painter->setRenderHint(QPainter::Antialiasing, true);
@@ -191,6 +264,7 @@ GraphPanel::GraphPanel(Document& doc, QWidget* parent) : QWidget(parent), m_doc(
         const int curve = item->data(Qt::UserRole).toInt();
         if (curve >= 0 && curve < static_cast<int>(m_visible.size()))
             m_visible[static_cast<size_t>(curve)] = item->checkState() == Qt::Checked;
+        ++m_chart->layerVersion;
         m_chart->viewport()->update();
     });
 }
@@ -299,6 +373,7 @@ void GraphPanel::show(GraphPlan plan, std::vector<CurveStyle> styles)
     if (!m_plan.marksShown)
         m_marks.clear();
     refillLegend();
+    ++m_chart->layerVersion;
     m_chart->viewport()->update();
 }
 
@@ -306,6 +381,7 @@ void GraphPanel::setStyles(std::vector<CurveStyle> styles)
 {
     m_styles = std::move(styles);
     refillLegend();
+    ++m_chart->layerVersion;
     m_chart->viewport()->update();
 }
 
@@ -372,6 +448,7 @@ void GraphPanel::legendWheel(bool down)
     const int next = std::clamp(row + (down ? 1 : -1), 0, std::max(0, m_legend->count() - 1));
     m_legend->setCurrentRow(next);
     m_legend->scrollToItem(m_legend->item(next));
+    ++m_chart->layerVersion;
     m_chart->viewport()->update();
 }
 
@@ -402,6 +479,7 @@ void GraphPanel::brushSelect(QPointF pixel, bool select)
 {
     if (brushGraphPoints(m_doc, m_plan, m_visible, pixelMapping(), pixel.x(), pixel.y(), m_brushRadius, select) > 0) {
         emit documentChanged();
+        ++m_chart->layerVersion;
         m_chart->viewport()->update();
     }
 }
@@ -464,6 +542,7 @@ bool GraphPanel::eventFilter(QObject* watched, QEvent* event)
         }
         if (p.row >= 0)
             emit currentRowRequested(p.row);
+        ++m_chart->layerVersion;
         m_chart->viewport()->update();
         return true;
     }
@@ -483,6 +562,7 @@ bool GraphPanel::eventFilter(QObject* watched, QEvent* event)
         }
         if (m_chart->soloCurve >= 0) {
             m_chart->soloCurve = -1;
+            ++m_chart->layerVersion;
             m_chart->viewport()->update();
             return true;
         }

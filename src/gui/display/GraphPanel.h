@@ -10,7 +10,11 @@
 #include <QChartView>
 #include <QWidget>
 
+#include <QImage>
+
+#include <cstdint>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 class QAbstractAxis;
@@ -46,9 +50,16 @@ public:
     double xMin = 0, xMax = 1, yMin = 1, yMax = 10, labelOffset = 0;
     bool logY = true;
     const Document* doc = nullptr; ///< selected rows get a thicker marker outline
+    /// Raised whenever what the curves look like changes (drawing, styles, visibility, selection).
+    std::uint64_t layerVersion = 0;
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    void renderCurves(QImage& layer) const;
+    QImage m_layer;
+    std::tuple<std::uint64_t, int, int, double, double, double, double, int, double, double, double, double> m_layerKey{};
 };
 
 /// View 2 of the display panel (objectName "GraphView"): the curves of one
