@@ -106,6 +106,66 @@
 <context>
     <name>tesk::gui::DisplayPanel</name>
     <message>
+        <source>Show as graphics</source>
+        <translation>Показать графиками</translation>
+    </message>
+    <message>
+        <source>Graphics</source>
+        <translation>Графики</translation>
+    </message>
+    <message>
+        <source>Type of graphs</source>
+        <translation>Тип графиков</translation>
+    </message>
+    <message>
+        <source>Fix vertical axis</source>
+        <translation>Зафиксировать вертикальную ось</translation>
+    </message>
+    <message>
+        <source>IsoSpacings</source>
+        <translation>Изоразносы</translation>
+    </message>
+    <message>
+        <source>IsoSources</source>
+        <translation>Изопитающие</translation>
+    </message>
+    <message>
+        <source>Combined IsoTransmitters</source>
+        <translation>Совмещенные изопитающие</translation>
+    </message>
+    <message>
+        <source>IsoReceivers</source>
+        <translation>Изоприемные</translation>
+    </message>
+    <message>
+        <source>Combined IsoReceivers</source>
+        <translation>Совмещенные изоприемные</translation>
+    </message>
+    <message>
+        <source>IsoLevels</source>
+        <translation>Изоуровни</translation>
+    </message>
+    <message>
+        <source>IsoTransmitters</source>
+        <translation>Изопитающие</translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation>Норм.</translation>
+    </message>
+    <message>
+        <source>Graph settings</source>
+        <translation>Настройка графиков</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Показывать</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Другие</translation>
+    </message>
+    <message>
         <source>Show as array scheme</source>
         <translation>Показать схему наблюдений</translation>
     </message>
@@ -172,6 +232,10 @@
 </context>
 <context>
     <name>tesk::gui::MainWindow</name>
+    <message>
+        <source>Removing the decay offsets</source>
+        <translation>Удаление смещений спада</translation>
+    </message>
     <message>
         <source>Upload protocol to receiver</source>
         <translation>Загрузить протокол в приемник</translation>
@@ -414,6 +478,34 @@
         <source>Assign repeated measurements</source>
         <translation>Назначить повторные измерения</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not an electrode number</source>
+        <translation>&quot;%1&quot; не является номером электрода</translation>
+    </message>
+    <message>
+        <source>Electrode %1 is not in the cable set</source>
+        <translation>Электрода %1 нет в косе</translation>
+    </message>
+    <message>
+        <source>Electrode %1 is not on the active profile</source>
+        <translation>Электрод %1 не входит в активный профиль</translation>
+    </message>
+    <message>
+        <source>Electrode %1 is non-switching and cannot be M or N</source>
+        <translation>Электрод %1 некоммутируемый и не может быть M или N</translation>
+    </message>
+    <message>
+        <source>On KELx64, M and N must be an odd number of electrodes apart</source>
+        <translation>В KELx64 M и N должны отстоять друг от друга на нечётное число электродов</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>&quot;%1&quot; не является числом</translation>
+    </message>
+    <message>
+        <source>Column %1 does not accept &quot;%2&quot;</source>
+        <translation>Столбец %1 не принимает &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>tesk::gui::PseudoSectionView</name>
@@ -456,6 +548,14 @@
     <message>
         <source>XYZ files (*.dat)</source>
         <translation>Файлы XYZ (*.dat)</translation>
+    </message>
+    <message>
+        <source>No values of %1 to show</source>
+        <translation>Нет значений «%1» для отображения</translation>
+    </message>
+    <message>
+        <source>No values to show</source>
+        <translation>Нет значений для отображения</translation>
     </message>
 </context>
 <context>
@@ -678,6 +778,112 @@ lines on a color contour image.</source>
     <message>
         <source>I, mA</source>
         <translation>I, мА</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::GraphSetupDialog</name>
+    <message>
+        <source>Graphics setup</source>
+        <translation>Настройка графиков</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <source>Interpolate</source>
+        <translation>Интерполяция</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Постоянный</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Случайный</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Линия</translation>
+    </message>
+    <message>
+        <source>Pointer</source>
+        <translation>Маркер</translation>
+    </message>
+    <message>
+        <source>Border</source>
+        <translation>Контур</translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation>Палитра</translation>
+    </message>
+    <message>
+        <source>Min color</source>
+        <translation>Мин. цвет</translation>
+    </message>
+    <message>
+        <source>1/3 color</source>
+        <translation>Цвет 1/3</translation>
+    </message>
+    <message>
+        <source>2/3 color</source>
+        <translation>Цвет 2/3</translation>
+    </message>
+    <message>
+        <source>Max color</source>
+        <translation>Макс. цвет</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation>Круг</translation>
+    </message>
+    <message>
+        <source>Triangle</source>
+        <translation>Треугольник</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>Квадрат</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Line width</source>
+        <translation>Толщина линии</translation>
+    </message>
+    <message>
+        <source>Marker</source>
+        <translation>Маркер</translation>
+    </message>
+    <message>
+        <source>Marker size</source>
+        <translation>Размер маркера</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::DecayWindow</name>
+    <message>
+        <source>Remove the constant offset of the decay</source>
+        <translation>Убрать постоянное смещение спада</translation>
     </message>
 </context>
 </TS>
