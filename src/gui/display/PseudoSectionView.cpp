@@ -23,6 +23,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScatterSeries>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSvgGenerator>
@@ -39,6 +40,9 @@ QString settingsGroup(const QString& key)
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QStringLiteral("Software/") + key + "_" + exe + "_colorbar";
 }
+
+// The picture types "Save picture" offers, in the order of its filters.
+const QStringList kPictureTypes = {QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("pdf")};
 
 } // namespace
 
@@ -78,6 +82,9 @@ PseudoSectionView::PseudoSectionView(QWidget* parent) : QChartView(parent)
         }
     }
     m_rubber = new QRubberBand(QRubberBand::Rectangle, this);
+    m_saveFileName = [this](const QString& caption, const QString& filters, QString* filter) {
+        return QFileDialog::getSaveFileName(this, caption, QString(), filters, filter);
+    };
     buildMenu();
     applyMargins();
     updateAxes();
@@ -166,6 +173,10 @@ void PseudoSectionView::Draw()
 {
     m_engine.applyAxisTransform();
     m_drawn = true;
+    // Axes of a section without nodes would only show 0 ... 1; the message stands there instead.
+    const bool empty = m_engine.nodes().empty();
+    m_axisX->setVisible(!empty);
+    m_axisY->setVisible(!empty);
     updateMenuChecks();
     invalidatePicture();
     viewport()->update();
@@ -192,6 +203,19 @@ void PseudoSectionView::setTitles(const QString& title, const QString& xCaption,
     m_chart->setTitle(title);
     m_axisX->setTitleText(xCaption);
     m_axisY->setTitleText(yCaption);
+}
+
+void PseudoSectionView::setParameterCaption(const QString& caption)
+{
+    m_parameterCaption = caption;
+    viewport()->update();
+}
+
+QString PseudoSectionView::emptyMessage() const
+{
+    if (!m_drawn || !m_engine.nodes().empty())
+        return {};
+    return m_parameterCaption.isEmpty() ? tr("No values to show") : tr("No values of %1 to show").arg(m_parameterCaption);
 }
 
 void PseudoSectionView::setAxisLabelTransform(Qt::Orientation axis, double offset, double scale)
@@ -372,6 +396,14 @@ void PseudoSectionView::drawBackground(QPainter* painter, const QRectF& rect)
 void PseudoSectionView::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QChartView::drawForeground(painter, rect);
+    if (const QString text = emptyMessage(); !text.isEmpty()) {
+        painter->save();
+        painter->setPen(Qt::darkGray);
+        painter->drawText(m_chart->mapToScene(m_chart->plotArea()).boundingRect(), Qt::AlignCenter | Qt::TextWordWrap,
+                          text);
+        painter->restore();
+        return;
+    }
     if (!m_drawn || !m_engine.settings().colourBarVisible || m_engine.nodes().size() < 2 || !m_engine.canDraw())
         return;
     // drawForeground paints in scene coordinates; the bar is laid out in widget pixels.
@@ -554,21 +586,34 @@ void PseudoSectionView::printPreview()
         painter.scale(f, f);
         QWidget::render(&painter);
     });
-    dialog.exec();
+    // The dialog's own size is a strip a few lines high, where "fit page" shrinks the page to a
+    // few per cent: open it large, with the page fitted to the width.
+    if (const QScreen* s = screen())
+        dialog.resize(s->availableGeometry().size() * 0.8);
+    if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
+    if (m_previewHook)
+        m_previewHook(dialog);
+    else
+        dialog.exec();
 }
 
 void PseudoSectionView::savePictureDialog()
 {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save picture"), QString(),
-                                                      tr("SVG files (*.svg);;PNG files (*.png);;PDF files (*.pdf)"),
-                                                      &filter);
+    const QString path =
+        m_saveFileName(tr("Save picture"), tr("SVG files (*.svg);;PNG files (*.png);;PDF files (*.pdf)"), &filter);
     if (path.isEmpty())
         return;
+    // A typed extension of an offered type decides; otherwise the chosen filter's is added.
     QString target = path;
-    const QString ext = filter.contains("png") ? "png" : filter.contains("pdf") ? "pdf" : "svg";
-    if (QFileInfo(target).suffix().toLower() != ext)
+    if (!kPictureTypes.contains(QFileInfo(path).suffix().toLower())) {
+        QString ext = kPictureTypes.front();
+        for (const QString& type : kPictureTypes)
+            if (filter.contains("*." + type))
+                ext = type;
         target += "." + ext;
+    }
     if (!savePicture(target))
         QMessageBox::critical(this, QStringLiteral("TeskProtocol"), target);
 }

@@ -18,6 +18,7 @@
 class QCategoryAxis;
 class QMenu;
 class QAction;
+class QPrintPreviewDialog;
 class QScatterSeries;
 
 namespace tesk::gui {
@@ -65,6 +66,11 @@ public:
 
     /// Chart title and axis captions.
     void setTitles(const QString& title, const QString& xCaption, const QString& yCaption);
+    /// Caption of the displayed parameter (translated), named by the message a section drawn
+    /// without nodes shows in place of the chart: "No values of <caption> to show".
+    void setParameterCaption(const QString& caption);
+    /// The message shown in place of the chart; empty while there are nodes or nothing was drawn.
+    QString emptyMessage() const;
     /// Label offset and scale of an axis: value v is labelled (v + offset) * |scale|, negated
     /// when scale < 0. The cursor position reported uses the horizontal ones.
     void setAxisLabelTransform(Qt::Orientation axis, double offset, double scale);
@@ -79,6 +85,15 @@ public:
     QMenu* popupMenu() const { return m_menu; }
     /// Writes the chart as SVG, PNG or PDF by the extension of path; false when it cannot.
     bool savePicture(const QString& path);
+    /// Replaces the save-file dialog of "Save picture" (tests): caption and filters in, the path
+    /// typed and the filter chosen out; an empty path cancels.
+    void
+    setSaveFileDialog(std::function<QString(const QString& caption, const QString& filters, QString* filter)> dialog)
+    {
+        m_saveFileName = std::move(dialog);
+    }
+    /// Replaces running the print preview modally (tests inspect and close it).
+    void setPrintPreviewHook(std::function<void(QPrintPreviewDialog&)> hook) { m_previewHook = std::move(hook); }
     /// Writes the XYZ file (".dat" forced); false when it cannot.
     bool saveXyz(const QString& path);
     /// Opens the setup window (modeless in tests, modal from the menu).
@@ -136,7 +151,10 @@ private:
     Language m_language = Language::English;
     std::function<void(const QString&)> m_messageHandler;
     std::function<bool(const QRectF&, Qt::KeyboardModifiers)> m_zoomHook;
+    std::function<QString(const QString&, const QString&, QString*)> m_saveFileName;
+    std::function<void(QPrintPreviewDialog&)> m_previewHook;
     QString m_defaultSettings;
+    QString m_parameterCaption;
     double m_xOffset = 0.0, m_xScale = 1.0, m_yOffset = 0.0, m_yScale = 1.0;
     double m_fixedXMin = 0.0, m_fixedXMax = 0.0;
     double m_viewXMin = 0.0, m_viewXMax = 1.0, m_viewYMin = 0.0, m_viewYMax = 1.0;

@@ -3,23 +3,31 @@
 #include "gui/display/PseudoSectionView.h"
 #include "gui/display/PseudoSetupDialog.h"
 
+#include "gui/app/ShellStartup.h"
+
 #include "core/display/XyzFile.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
 
 #include "../../support/GuiTestApp.h"
 
+#include <QAbstractAxis>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -285,4 +293,107 @@ TEST(PseudoSectionView, GridPointsArePaintedAndLabelledUnderTheCursor)
     QToolTip::showText(v.mapToGlobal(QPoint(0, 0)), QStringLiteral("before"), &v);
     QCoreApplication::sendEvent(v.viewport(), &over);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("before"));
+}
+
+TEST(PseudoSectionView, SectionWithoutValuesSaysSoInPlaceOfTheChart)
+{
+    app();
+    PseudoSectionView v;
+    v.resize(700, 350);
+    v.show();
+    auto drawEmpty = [&v] {
+        v.ClearNodes();
+        v.Rebuild(true);
+        v.ComputeLevels();
+        v.Draw();
+        QCoreApplication::processEvents();
+    };
+    // Painted text: dark pixels in the middle band of the chart, where an empty plot is white.
+    auto darkInTheMiddle = [&v] {
+        const QImage img = v.grab().toImage();
+        int dark = 0;
+        for (int y = img.height() * 2 / 5; y < img.height() * 3 / 5; ++y)
+            for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
+                dark += qGray(img.pixel(x, y)) < 160;
+        return dark;
+    };
+    EXPECT_TRUE(v.emptyMessage().isEmpty()) << "nothing drawn yet";
+    drawEmpty();
+    EXPECT_EQ(v.emptyMessage(), "No values to show");
+    v.setParameterCaption("apparent polarizability");
+    EXPECT_EQ(v.emptyMessage(), "No values of apparent polarizability to show");
+    QCoreApplication::processEvents();
+    EXPECT_GT(darkInTheMiddle(), 20);
+    for (QAbstractAxis* axis : v.chart()->axes())
+        EXPECT_FALSE(axis->isVisible()) << "no 0 ... 1 axes around the message";
+
+    fillSection(v);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v.emptyMessage().isEmpty());
+    for (QAbstractAxis* axis : v.chart()->axes())
+        EXPECT_TRUE(axis->isVisible());
+
+    ASSERT_TRUE(gui::installTranslators(Language::Russian));
+    drawEmpty();
+    const QString russian = v.emptyMessage();
+    qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>());
+    EXPECT_EQ(russian, QString::fromUtf8("Нет значений «apparent polarizability» для отображения"));
+}
+
+TEST(PseudoSectionView, SavePictureKeepsATypedExtensionOfAnOfferedType)
+{
+    app();
+    PseudoSectionView v;
+    v.resize(500, 300);
+    fillSection(v);
+    struct Case {
+        QString typed, filter, written;
+        QByteArray magic;
+    };
+    const QString svg = "SVG files (*.svg)", png = "PNG files (*.png)", pdf = "PDF files (*.pdf)";
+    const std::vector<Case> cases = {
+        {"pseudo.png", svg, "pseudo.png", "\x89PNG"}, {"pseudo.PDF", png, "pseudo.PDF", "%PDF"},
+        {"pseudo.svg", pdf, "pseudo.svg", "<?xml"},   {"pseudo", png, "pseudo.png", "\x89PNG"},
+        {"pseudo.v2", pdf, "pseudo.v2.pdf", "%PDF"},  {"pseudo.txt", svg, "pseudo.txt.svg", "<?xml"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        QString offered;
+        v.setSaveFileDialog([&](const QString&, const QString& filters, QString* filter) {
+            offered = filters;
+            *filter = c.filter;
+            return dir.filePath(c.typed);
+        });
+        v.findChild<QAction*>(QStringLiteral("savePicture"))->trigger();
+        EXPECT_EQ(offered, svg + ";;" + png + ";;" + pdf);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{c.written}) << c.typed.toStdString();
+        QFile f(dir.filePath(c.written));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.written.toStdString();
+        EXPECT_TRUE(f.read(16).startsWith(c.magic)) << c.written.toStdString();
+    }
+}
+
+TEST(PseudoSectionView, PrintPreviewOpensLargeWithThePageFittedToItsWidth)
+{
+    app();
+    PseudoSectionView v;
+    v.resize(700, 350);
+    fillSection(v);
+    v.show();
+    bool seen = false;
+    v.setPrintPreviewHook([&](QPrintPreviewDialog& dialog) {
+        seen = true;
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QSize available = v.screen()->availableGeometry().size();
+        EXPECT_NEAR(dialog.width(), 0.8 * available.width(), 2);
+        EXPECT_NEAR(dialog.height(), 0.8 * available.height(), 2);
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_GT(preview->zoomFactor(), 0.3);
+        dialog.reject();
+    });
+    v.findChild<QAction*>(QStringLiteral("printPreview"))->trigger();
+    EXPECT_TRUE(seen);
 }
