@@ -257,10 +257,13 @@ GraphPlan prepareGraphView(Document& doc, DisplayState& display, const FamilyFil
         const double coefficient = ci < plan.normCoefficients.size() ? plan.normCoefficients[ci] : 1.0;
         const int row = static_cast<int>(i);
         const bool selected = selectedFlag(r[col::Selected]);
-        plan.main[ci].points.push_back({x, v * coefficient, row, selected});
+        // Resistance-like values are stored with their sign (A and B may be swapped) and
+        // drawn, as in the pseudo-section, by magnitude: a log axis has no room for the sign.
+        const auto shown = [&](double value) { return isResistanceLike(parameter) ? std::fabs(value) : value; };
+        plan.main[ci].points.push_back({x, shown(v) * coefficient, row, selected});
         const double s = SecondValue(doc, row, parameter, display.ipSelector);
         if (!isNoValue(s))
-            plan.twin[ci].points.push_back({x, s * coefficient, row, selected});
+            plan.twin[ci].points.push_back({x, shown(s) * coefficient, row, selected});
     }
 
     for (size_t i = 0; i < n; ++i) {

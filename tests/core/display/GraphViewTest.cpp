@@ -323,13 +323,17 @@ TEST(GraphView, SourceNormalisation)
     EXPECT_DOUBLE_EQ(k[2], 1.0) << "a single row has no median";
     EXPECT_TRUE(normCoefficients(doc, 1).empty());
 
-    // Values drawn times the coefficient only with "Norm".
+    // Values drawn times the coefficient only with "Norm"; U/I by its magnitude, as on the log axis.
     DisplayState display;
     display.parameter = parameterAt(2);
     const GraphPlan normed = plan(doc, display, 2, true);
     EXPECT_EQ(normed.normCoefficients, k);
-    EXPECT_NEAR(normed.main[0].points[0].y, -std::exp(1.0) * std::exp(3.0), 1e-9);
-    EXPECT_DOUBLE_EQ(plan(doc, display, 2, false).main[0].points[0].y, -std::exp(1.0));
+    EXPECT_NEAR(normed.main[0].points[0].y, std::exp(1.0) * std::exp(3.0), 1e-9);
+    EXPECT_DOUBLE_EQ(plan(doc, display, 2, false).main[0].points[0].y, std::exp(1.0));
+    // QF keeps its sign.
+    doc.measurements[0][col::Weight] = -0.5;
+    display.parameter = parameterAt(3);
+    EXPECT_DOUBLE_EQ(plan(doc, display, 1, false).main[0].points[0].y, -0.5);
 
     // Only one pair with a median: no common level, every coefficient 1.
     doc.measurements.resize(4);
