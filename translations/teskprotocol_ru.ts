@@ -557,14 +557,6 @@
         <source>No values to show</source>
         <translation>Нет значений для отображения</translation>
     </message>
-    <message>
-        <source>No values of %1 to show</source>
-        <translation>Нет значений «%1» для отображения</translation>
-    </message>
-    <message>
-        <source>No values to show</source>
-        <translation>Нет значений для отображения</translation>
-    </message>
 </context>
 <context>
     <name>tesk::gui::PseudoSetupDialog</name>
