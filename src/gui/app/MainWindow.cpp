@@ -241,7 +241,7 @@ void MainWindow::installPages()
     m_display = display;
     pageContainer(MainPage::Protocol)->layout()->addWidget(display);
     display->fillDisplayMenu(menu(MainMenu::Display));
-    display->buildGraphicsSettings(m_settingsPage->graphicsPage());
+    display->buildGraphicsSettings(m_settingsPage->graphicsColumn());
     if (!m_settingsFile.isEmpty()) {
         QSettings store(m_settingsFile, QSettings::IniFormat);
         display->loadSettings(store);

@@ -186,6 +186,7 @@ QWidget* SettingsPage::buildGraphics()
     auto* page = new QWidget;
     page->setObjectName("GraphicsSheet");
     auto* column = sheetColumn(page);
+    m_graphicsColumn = column->parentWidget();
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_parameterBox = new QComboBox;

@@ -25,6 +25,9 @@ public:
     QWidget* generalPage() const { return m_general; }
     QWidget* graphicsPage() const { return m_graphics; }
     QWidget* errorsPage() const { return m_errors; }
+    /// The column of the "Graphics" sheet (a widget with a vertical layout ending in a
+    /// stretch), where the display panel adds its controls.
+    QWidget* graphicsColumn() const { return m_graphicsColumn; }
 
     /// Shows the workbench's values in the controls.
     void refresh();
@@ -42,6 +45,7 @@ private:
     QWidget* m_general = nullptr;
     QWidget* m_graphics = nullptr;
     QWidget* m_errors = nullptr;
+    QWidget* m_graphicsColumn = nullptr;
     QComboBox* m_currentBox = nullptr;     // ComboBox4
     QComboBox* m_frequencyBox = nullptr;   // ComboBox5
     QComboBox* m_portBox = nullptr;        // ComboBox20
