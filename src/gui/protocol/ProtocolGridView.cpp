@@ -5,6 +5,7 @@
 #include "gui/protocol/CurrentDialogs.h"
 
 #include "core/model/ChangeStep.h"
+#include "core/numeric/NumberText.h"
 #include "core/protocol/Currents.h"
 #include "core/protocol/ProtocolAssembly.h"
 #include "core/protocol/ProtocolGrid.h"
@@ -27,6 +28,49 @@
 
 namespace tesk::gui {
 
+namespace {
+
+bool isElectrodeColumn(int column) { return column >= gridcol::A && column <= gridcol::N; }
+
+// Why the validation refused text in a cell of a row, for the status bar. It names the first
+// fact about the document that breaks the column's rule, in the order the rule tests them.
+QString rejectionReason(const Document& doc, Language lang, int column, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    const double number = ParseNumber(text.toStdString());
+    if (isElectrodeColumn(column)) {
+        if (isNoValue(number))
+            return ProtocolGridView::tr("\"%1\" is not an electrode number").arg(text);
+        const QString name = QString::fromStdString(CompactNumber(number, 0, true));
+        bool inCable = false, onProfile = false, switching = false;
+        for (const elecrec& e : doc.cableSet) {
+            if (e.ind != number)
+                continue;
+            inCable = true;
+            onProfile = onProfile || e.onProfile;
+            switching = switching || (e.onProfile && !e.ext);
+        }
+        if (!inCable)
+            return ProtocolGridView::tr("Electrode %1 is not in the cable set").arg(name);
+        if (!onProfile)
+            return ProtocolGridView::tr("Electrode %1 is not on the active profile").arg(name);
+        const bool receiver = column == gridcol::M || column == gridcol::N;
+        if (receiver && !switching)
+            return ProtocolGridView::tr("Electrode %1 is non-switching and cannot be M or N").arg(name);
+        if (receiver && doc.switchingType == SwitchingType::Kelx64)
+            return ProtocolGridView::tr("On KELx64, M and N must be an odd number of electrodes apart");
+    } else if ((column == gridcol::Current || column == gridcol::Voltage) && isNoValue(number)) {
+        return ProtocolGridView::tr("\"%1\" is not a number").arg(text);
+    }
+    const std::vector<std::string> headers = measurementGridHeaders(doc, lang);
+    const QString header = column >= 0 && column < static_cast<int>(headers.size())
+                               ? QString::fromStdString(headers[static_cast<std::size_t>(column)])
+                               : QString::number(column);
+    return ProtocolGridView::tr("Column %1 does not accept \"%2\"").arg(header, text);
+}
+
+} // namespace
+
 /// The grid's view of the document: one line per listed row, cells read from
 /// the rows on demand.
 class ProtocolGridModel : public QAbstractTableModel {
@@ -34,6 +78,8 @@ public:
     explicit ProtocolGridModel(Workbench& wb, QObject* parent) : QAbstractTableModel(parent), m_wb(wb) {}
 
     std::function<void()> edited;            ///< called after an accepted edit or click
+    /// The outcome of a cell edit: why it was refused, or "" when accepted.
+    std::function<void(const QString&)> editStatus;
     int sortColumn = gridcol::Number;        ///< lines ordered by this column; Number: protocol order
     bool sortDescending = false;
     Qt::KeyboardModifiers clickModifiers{}; ///< of the check-box click being handled
@@ -87,6 +133,17 @@ public:
             return gridCellText(m_wb.document, row, column) == "1" ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignCenter);
+        if (role == Qt::ToolTipRole) {
+            if (!isElectrodeColumn(column))
+                return {};
+            const int e =
+                m_wb.document.measurements[static_cast<std::size_t>(row)].electrode(col::A + column - gridcol::A);
+            if (e < 0 || e >= static_cast<int>(m_wb.document.cableSet.size()))
+                return {};
+            const elecrec& el = m_wb.document.cableSet[static_cast<std::size_t>(e)];
+            return QString::fromStdString("x " + CompactNumber(el.x, 0, true) + ", z " +
+                                          CompactNumber(el.elev, 0, true));
+        }
         // The limits are read afresh at each drawing.
         if (role == Qt::ForegroundRole && column == gridcol::SyntheticVoltage &&
             !gridSyntheticVoltageWithinLimits(m_wb.document, row, syntheticVoltageSettings(m_wb.settings)))
@@ -158,8 +215,13 @@ public:
         if (role != Qt::EditRole)
             return false;
         const QString text = value.toString();
-        if (!ValidateCellEdit(m_wb.document, row, column, text.toStdString()))
+        if (!ValidateCellEdit(m_wb.document, row, column, text.toStdString())) {
+            if (editStatus)
+                editStatus(rejectionReason(m_wb.document, m_wb.language, column, text));
             return false; // the view keeps showing the old text
+        }
+        if (editStatus)
+            editStatus(QString());
         if (column == gridcol::Profile || column == gridcol::Weight)
             m_texts.insert(key(row, column), text);
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), gridcol::Count - 1));
@@ -244,6 +306,7 @@ ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProv
 
     m_model = new ProtocolGridModel(wb, this);
     m_model->edited = [this] { changed(); };
+    m_model->editStatus = [this](const QString& text) { emit editStatus(text); };
     m_grid = new QTableView(this);
     m_grid->setObjectName("AdvStringGrid1");
     m_grid->setModel(m_model);
@@ -262,6 +325,11 @@ ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProv
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
 
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int row = m_model->rowAt(index.row());
+        if (index.column() == gridcol::Chargeability && row >= 0)
+            emit decayRequested(row);
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         const int row = currentRow();
         if (row != m_lastRow) {

@@ -92,6 +92,12 @@ signals:
     void documentChanged();
     /// The current grid line now shows this row (-1: none).
     void currentRowChanged(int row);
+    /// Text for the status bar after a cell edit: why the edit was refused, or empty once an
+    /// edit was accepted.
+    void editStatus(const QString& text);
+    /// A double click on the "ha,%" cell of a grid line asks for the IP decay of its row
+    /// (document row index); whether decays are shown is the receiver's decision.
+    void decayRequested(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,7 @@
 #include "core/numeric/NumberText.h"
 #include "gui/protocol/CurrentDialogs.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/ShellStartup.h"
 #include "gui/cableset/ProfileSelector.h"
 #include "gui/display/DisplayPanel.h"
 
@@ -29,6 +30,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolTip>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -512,4 +515,106 @@ TEST(ProtocolGridView, CurrentPairsWindowDragsAndAppliesOnClose)
     ASSERT_EQ(static_cast<int>(pairs.size()), entries);
     for (int e = 0; e < entries; ++e)
         EXPECT_EQ(pairs[static_cast<size_t>(e)].currentIndex, e >= 1 && e <= 4 ? 2 : 1) << e;
+}
+
+TEST(ProtocolGridView, RefusedEditsSayWhyAndAcceptedOnesClearTheReason)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    QStringList status;
+    QObject::connect(f.view.get(), &ProtocolGridView::editStatus, [&](const QString& text) { status << text; });
+    Document& doc = f.wb.document;
+    ASSERT_EQ(doc.switchingType, SwitchingType::Kelx64);
+    // Electrode 20 leaves the profile, electrode 21 becomes a non-switching source.
+    doc.cableSet[19].onProfile = 0;
+    doc.cableSet[20].ext = 1;
+    const MeasurementRow& row = f.rows()[0];
+    const int n = static_cast<int>(doc.cableSet[static_cast<std::size_t>(row.electrode(col::N))].ind);
+    ASSERT_LT(n, 15);
+    const QString evenGap = QString::number(n + 2);
+
+    struct Case {
+        int column;
+        QString text;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {gridcol::A, "abc", "\"abc\" is not an electrode number"},
+        {gridcol::B, "*", "\"*\" is not an electrode number"},
+        {gridcol::A, "99", "Electrode 99 is not in the cable set"},
+        {gridcol::N, " 99.0 ", "Electrode 99 is not in the cable set"},
+        {gridcol::A, "20", "Electrode 20 is not on the active profile"},
+        {gridcol::M, "21", "Electrode 21 is non-switching and cannot be M or N"},
+        {gridcol::M, evenGap, "On KELx64, M and N must be an odd number of electrodes apart"},
+        {gridcol::Current, "x", "\"x\" is not a number"},
+        {gridcol::Current, "7", "Column I, mA does not accept \"7\""},
+    };
+    const MeasurementRow before = row;
+    for (const Case& c : cases) {
+        status.clear();
+        EXPECT_FALSE(f.model()->setData(f.model()->index(0, c.column), c.text, Qt::EditRole)) << c.text.toStdString();
+        EXPECT_EQ(status, QStringList{c.reason}) << c.text.toStdString();
+    }
+    EXPECT_EQ(f.rows()[0], before);
+
+    // The source may be the non-switching electrode; an accepted edit clears the reason.
+    status.clear();
+    ASSERT_TRUE(f.model()->setData(f.model()->index(0, gridcol::A), "21", Qt::EditRole));
+    EXPECT_EQ(status, QStringList{QString()});
+
+    ASSERT_TRUE(installTranslators(Language::Russian));
+    status.clear();
+    f.model()->setData(f.model()->index(0, gridcol::A), "99", Qt::EditRole);
+    qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>());
+    EXPECT_EQ(status, QStringList{QString::fromUtf8("Электрода 99 нет в косе")});
+}
+
+TEST(ProtocolGridView, ElectrodeCellsShowThePositionAndTheIpCellAsksForTheDecay)
+{
+    Fixture f;
+    f.view->createProtocolAction()->trigger();
+    QTableView* grid = f.view->grid();
+    // Protocol order reversed: grid line 0 shows the last row.
+    emit grid->horizontalHeader()->sectionClicked(gridcol::Number);
+    const int last = static_cast<int>(f.rows().size()) - 1;
+    MeasurementRow& row = f.rows()[static_cast<std::size_t>(last)];
+    ASSERT_EQ(f.cell(0, gridcol::Number), QString::number(last + 1));
+    const std::array<int, 4> columns = {gridcol::A, gridcol::B, gridcol::M, gridcol::N};
+    const std::array<std::pair<double, double>, 4> positions = {{{7.5, 0.04}, {35, -2}, {100.26, 12.5}, {0, 0}}};
+    const std::array<QString, 4> tips = {"x 7.5, z 0.04", "x 35, z -2", "x 100.3, z 12.5", "x 0, z 0"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        elecrec& e = f.wb.document.cableSet[static_cast<std::size_t>(row.electrode(col::A + static_cast<int>(i)))];
+        e.x = positions[i].first;
+        e.elev = positions[i].second;
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(f.model()->index(0, columns[i]).data(Qt::ToolTipRole).toString(), tips[i]) << i;
+    EXPECT_FALSE(f.model()->index(0, gridcol::K).data(Qt::ToolTipRole).isValid());
+    row[col::B] = NoValue; // an absent electrode has no position to tell
+    EXPECT_FALSE(f.model()->index(0, gridcol::B).data(Qt::ToolTipRole).isValid());
+
+    // The view shows the tip under the mouse.
+    const QPoint at = grid->visualRect(f.model()->index(0, gridcol::M)).center();
+    QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), tips[2]);
+    QToolTip::hideText();
+
+    std::vector<int> asked;
+    QObject::connect(f.view.get(), &ProtocolGridView::decayRequested, [&](int r) { asked.push_back(r); });
+    auto doubleClick = [&](int line, int column) {
+        const QModelIndex index = f.model()->index(line, column);
+        grid->scrollTo(index);
+        const QPoint p = grid->visualRect(index).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, p, grid->viewport()->mapToGlobal(p), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+    };
+    doubleClick(0, gridcol::Chargeability);
+    doubleClick(2, gridcol::K);
+    doubleClick(3, gridcol::Chargeability);
+    EXPECT_EQ(asked, (std::vector<int>{last, last - 3}));
 }
