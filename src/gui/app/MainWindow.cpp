@@ -313,6 +313,13 @@ void MainWindow::installProtocolGrid()
     m_toolBar->addAction(grid->addArrayAction());
     connect(grid, &ProtocolGridView::documentChanged, c, [c, grid] { c->announce(Change::Rows, grid); });
     connect(grid, &ProtocolGridView::currentRowChanged, c, [c, grid](int row) { emit c->currentRowChanged(row, grid); });
+    // Panel 2 says why an edit was refused, and is cleared by the next accepted one.
+    connect(grid, &ProtocolGridView::editStatus, m_statusPanels[2], &QLabel::setText);
+    // A double click on "ha,%" shows the decay when the data carry IP windows.
+    connect(grid, &ProtocolGridView::decayRequested, this, [this](int row) {
+        if (m_display && m_display->ipSelectorEnabled())
+            showDecay(row);
+    });
     auto refreshGrid = [grid](QObject* origin) {
         if (origin != grid)
             grid->refresh();

@@ -420,6 +420,8 @@ void DisplayPanel::refreshIpSelector()
     m_wb.display.ipSelector = 0;
 }
 
+bool DisplayPanel::ipSelectorEnabled() const { return m_ipSelector && m_ipSelector->isEnabled(); }
+
 void DisplayPanel::openGraphSetup(bool modal)
 {
     auto* dialog = new GraphSetupDialog(m_mainGraph, this);
@@ -439,6 +441,7 @@ void DisplayPanel::loadSettings(QSettings& store)
         values[key.toStdString()] = store.value(key).toString().toStdString();
     store.endGroup();
     LoadGraphSettings(m_mainGraph, values);
+    m_pseudo->LoadSettings(store, QStringLiteral("ps1"));
 }
 
 void DisplayPanel::saveSettings(QSettings& store) const
@@ -447,6 +450,7 @@ void DisplayPanel::saveSettings(QSettings& store) const
     for (const auto& [key, value] : SaveGraphSettings(m_mainGraph))
         store.setValue(QString::fromStdString(key), QString::fromStdString(value));
     store.endGroup();
+    m_pseudo->SaveSettings(store, QStringLiteral("ps1"));
 }
 
 void DisplayPanel::drawPseudoSection()
@@ -459,6 +463,7 @@ void DisplayPanel::drawPseudoSection()
         m_pseudo->AddNode(p.x, p.depth, p.value);
     m_pseudo->setTitles(QString::fromStdString(plan.title), QString::fromStdString(plan.xCaption),
                         QString::fromStdString(plan.yCaption));
+    m_pseudo->setParameterCaption(parameterCaption(indexOf(m_wb.display.parameter)));
     m_pseudo->setAxisLabelTransform(Qt::Horizontal, plan.labelOffset, 1.0);
     m_pseudo->setHorizontalRange(plan.xMin, plan.xMax);
     m_pseudo->Rebuild(plan.retriangulate);

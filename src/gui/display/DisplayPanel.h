@@ -51,12 +51,14 @@ public:
     /// Places the "Graphics" group (graph types, "Norm", "Graph settings"), the "Show" family
     /// boxes and the IP selector on a settings sheet (a widget with a box layout).
     void buildGraphicsSettings(QWidget* sheet);
-    /// Reads "obsgr" (curve settings) and "ps1" (colour scale) from the program's settings.
+    /// Reads "obsgr" (curve settings) and "ps1" (colour scale and margins) from the program's settings.
     void loadSettings(QSettings& store);
     /// Writes them back.
     void saveSettings(QSettings& store) const;
     /// Refills the IP selector from the document (after a file was opened).
     void refreshIpSelector();
+    /// True when the IP selector offers a choice (the data carry IP windows).
+    bool ipSelectorEnabled() const;
     /// Sets the graph family type (0 ... 4) as the radio buttons do; redraws when the graph view is shown.
     void setGraphType(int type);
     /// "Graph settings": the "Graphics setup" window of the data curves (modal; tests may pass false).

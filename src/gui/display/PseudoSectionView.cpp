@@ -35,11 +35,8 @@ namespace tesk::gui {
 
 namespace {
 
-QString settingsGroup(const QString& key)
-{
-    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return QStringLiteral("Software/") + key + "_" + exe + "_colorbar";
-}
+// One store for the whole program: the key names the component, "_colorbar" what it keeps.
+QString settingsGroup(const QString& key) { return key + QStringLiteral("_colorbar"); }
 
 // The picture types "Save picture" offers, in the order of its filters.
 const QStringList kPictureTypes = {QStringLiteral("svg"), QStringLiteral("png"), QStringLiteral("pdf")};
@@ -633,17 +630,8 @@ void PseudoSectionView::applyDefault()
         applySettings();
 }
 
-QString PseudoSectionView::settingsFile()
+void PseudoSectionView::LoadSettings(QSettings& store, const QString& key)
 {
-    QString dir = qEnvironmentVariable("TESK_SETTINGS_DIR");
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return dir + QStringLiteral("/colorbar.ini");
-}
-
-void PseudoSectionView::LoadSettings(const QString& key)
-{
-    QSettings store(settingsFile(), QSettings::IniFormat);
     store.beginGroup(settingsGroup(key));
     const QString text = store.value(QStringLiteral("params")).toString();
     const int limit = store.value(QStringLiteral("nodeLimit"), m_engine.settings().nodeLimit).toInt();
@@ -656,14 +644,12 @@ void PseudoSectionView::LoadSettings(const QString& key)
     }
 }
 
-void PseudoSectionView::SaveSettings(const QString& key) const
+void PseudoSectionView::SaveSettings(QSettings& store, const QString& key) const
 {
-    QSettings store(settingsFile(), QSettings::IniFormat);
     store.beginGroup(settingsGroup(key));
     store.setValue(QStringLiteral("params"), QString::fromStdString(tesk::SaveSettings(m_engine.settings())));
     store.setValue(QStringLiteral("nodeLimit"), m_engine.settings().nodeLimit);
     store.endGroup();
-    store.sync();
 }
 
 } // namespace tesk::gui

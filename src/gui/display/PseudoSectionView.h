@@ -20,6 +20,7 @@ class QMenu;
 class QAction;
 class QPrintPreviewDialog;
 class QScatterSeries;
+class QSettings;
 
 namespace tesk::gui {
 
@@ -50,12 +51,10 @@ public:
     /// Renders the contour picture and repaints.
     void Draw();
 
-    /// Loads the settings kept per user under key (the main window uses "ps1").
-    void LoadSettings(const QString& key);
-    /// Saves the settings per user under key.
-    void SaveSettings(const QString& key) const;
-    /// The settings file used: $TESK_SETTINGS_DIR/colorbar.ini, else in the user's configuration folder.
-    static QString settingsFile();
+    /// Loads the settings kept in the program's settings under key (the main window uses "ps1").
+    void LoadSettings(QSettings& store, const QString& key);
+    /// Saves the settings in the program's settings under key.
+    void SaveSettings(QSettings& store, const QString& key) const;
 
     /// Language of the message boxes.
     void setLanguage(Language lang) { m_language = lang; }

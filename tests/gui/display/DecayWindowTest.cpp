@@ -3,6 +3,7 @@
 #include "gui/app/DocumentController.h"
 #include "gui/app/MainWindow.h"
 #include "gui/display/DecayWindow.h"
+#include "gui/protocol/ProtocolGridView.h"
 
 #include "core/model/MeasurementRow.h"
 #include "core/numeric/NoValue.h"
@@ -89,6 +90,12 @@ TEST(DecayWindow, MainWindowFollowsTheGridAndTheWheel)
     test::guiApp();
     gui::MainWindow main;
     main.controller()->replaceDocument(decayDocument());
+    // A double click on the grid's "ha,%" column opens the window for that row.
+    auto* grid = main.findChild<gui::ProtocolGridView*>();
+    ASSERT_NE(grid, nullptr);
+    emit grid->decayRequested(2);
+    ASSERT_NE(main.decayWindow(), nullptr) << "the data carry IP windows: the selector is enabled";
+    EXPECT_EQ(main.decayWindow()->decayRow(), 2);
     main.showDecay(0);
     DecayWindow* w = main.decayWindow();
     ASSERT_NE(w, nullptr);

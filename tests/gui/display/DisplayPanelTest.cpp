@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QChart>
 #include <QChartView>
@@ -370,4 +372,29 @@ TEST(DisplayPanel, FamilyBoxesAndGraphSetupChangeTheDrawing)
     EXPECT_EQ(panel.mainGraph().paletteStyle, 0);
     EXPECT_EQ(legend->item(0)->foreground().color(), QColor(Qt::red));
     setup->close();
+}
+
+TEST(DisplayPanel, CurveAndColourSettingsGoToTheProgramsSettings)
+{
+    test::guiApp();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("teskprotocol.in");
+    {
+        Workbench wb;
+        DisplayPanel panel(wb);
+        panel.mainGraph().paletteStyle = 2;
+        panel.mainGraph().lineFixed = true;
+        panel.pseudoSection()->engine().settings().levels = 11;
+        QSettings store(file, QSettings::IniFormat);
+        panel.saveSettings(store);
+    }
+    QSettings store(file, QSettings::IniFormat);
+    EXPECT_TRUE(store.childGroups().contains("obsgr_multigraph"));
+    EXPECT_TRUE(store.childGroups().contains("ps1_colorbar"));
+    Workbench wb;
+    DisplayPanel panel(wb);
+    panel.loadSettings(store);
+    EXPECT_EQ(panel.mainGraph().paletteStyle, 2);
+    EXPECT_TRUE(panel.mainGraph().lineFixed);
+    EXPECT_EQ(panel.pseudoSection()->engine().settings().levels, 11);
 }

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTranslator>
@@ -155,35 +156,34 @@ TEST(PseudoSectionView, LogScaleMenuIsRefusedForValuesAtOrBelowZero)
     EXPECT_GT(L[2] - L[1], L[1] - L[0]); // logarithmic spacing
 }
 
-TEST(PseudoSectionView, SettingsKeptPerUserUnderTheKey)
+TEST(PseudoSectionView, SettingsKeptInTheProgramsSettingsUnderTheKey)
 {
     app();
     QTemporaryDir dir;
-    qputenv("TESK_SETTINGS_DIR", dir.path().toUtf8());
+    const QString file = dir.filePath("teskprotocol.in");
     {
         PseudoSectionView v;
         v.engine().settings().levels = 9;
         v.engine().settings().marginLeft = 33;
         v.engine().settings().gridPointsVisible = false;
         v.engine().settings().nodeLimit = 5000;
-        v.SaveSettings("ps1");
+        QSettings store(file, QSettings::IniFormat);
+        v.SaveSettings(store, "ps1");
     }
-    EXPECT_TRUE(PseudoSectionView::settingsFile().startsWith(dir.path()));
-    QFile f(PseudoSectionView::settingsFile());
+    QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString ini = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(ini.contains("ps1_")) << ini.toStdString();
-    EXPECT_TRUE(ini.contains("_colorbar")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("[ps1_colorbar]")) << ini.toStdString();
+    QSettings store(file, QSettings::IniFormat);
     PseudoSectionView w;
-    w.LoadSettings("ps1");
+    w.LoadSettings(store, "ps1");
     EXPECT_EQ(w.engine().settings().levels, 9);
     EXPECT_EQ(w.engine().settings().marginLeft, 33);
     EXPECT_FALSE(w.engine().settings().gridPointsVisible);
     EXPECT_EQ(w.engine().settings().nodeLimit, 5000);
     PseudoSectionView other;
-    other.LoadSettings("ps2"); // another key: defaults
+    other.LoadSettings(store, "ps2"); // another key: defaults
     EXPECT_EQ(other.engine().settings().levels, 15);
-    qunsetenv("TESK_SETTINGS_DIR");
 }
 
 TEST(PseudoSectionView, SavesPicturesAndXyz)
