@@ -79,7 +79,8 @@ RawMeasurementRecord decodeSingleChannelRecord(std::string_view bytes);
 RawMeasurementRecord decodeFourChannelRecord(std::string_view bytes);
 /// The 16 bytes of a single-channel record (the receiver's side; the emulator
 /// and tests use it). Fields are cut to their widths; signed fields follow the
-/// signed rule, so values in -256 ... -1 come back as they went in.
+/// signed rule, which gives back -256 ... -1 in a 9-bit field but only
+/// -256 ... -(257 - 2^(w-1)) in a narrower one of w bits.
 std::string encodeSingleChannelRecord(const RawMeasurementRecord& r);
 /// The 32 bytes of a four-channel record.
 std::string encodeFourChannelRecord(const RawMeasurementRecord& r);
