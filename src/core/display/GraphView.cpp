@@ -426,4 +426,18 @@ int brushGraphPoints(Document& doc, const GraphPlan& plan, const std::vector<boo
     return changed;
 }
 
+std::vector<int> sourcePairRows(const Document& doc, int row)
+{
+    std::vector<int> rows;
+    if (row < 0 || static_cast<size_t>(row) >= doc.measurements.size())
+        return rows;
+    const double pair = doc.measurements[static_cast<size_t>(row)][col::SourceGroup];
+    if (isNoValue(pair) || pair < 0)
+        return rows;
+    for (size_t i = 0; i < doc.measurements.size(); ++i)
+        if (doc.measurements[i][col::SourceGroup] == pair)
+            rows.push_back(static_cast<int>(i));
+    return rows;
+}
+
 } // namespace tesk

@@ -66,6 +66,10 @@ struct GraphPlan {
     std::vector<double> normCoefficients; ///< per curve for the combined types with "Norm", else empty
 };
 
+/// The rows of the source pair (column 12) of row, in row order; empty for a row out of
+/// range or without a source pair. The graph view marks them while that pair's current is set.
+std::vector<int> sourcePairRows(const Document& doc, int row);
+
 /// Plain text of a parameter's axis caption ("U/Ic", "ρa", "U/Io", "QF", "ηa", "U/Iη", "MF", "Umv", "U/MN").
 std::string parameterAxisCaption(int parameter);
 

@@ -315,6 +315,10 @@ void MainWindow::installProtocolGrid()
     connect(grid, &ProtocolGridView::currentRowChanged, c, [c, grid](int row) { emit c->currentRowChanged(row, grid); });
     // Panel 2 says why an edit was refused, and is cleared by the next accepted one.
     connect(grid, &ProtocolGridView::editStatus, m_statusPanels[2], &QLabel::setText);
+    connect(grid, &ProtocolGridView::sourcePairEditing, this, [this](int row) {
+        if (m_display)
+            m_display->setEditedSourcePair(row);
+    });
     // A double click on "ha,%" shows the decay when the data carry IP windows.
     connect(grid, &ProtocolGridView::decayRequested, this, [this](int row) {
         if (m_display && m_display->ipSelectorEnabled())

@@ -420,6 +420,11 @@ void DisplayPanel::refreshIpSelector()
     m_wb.display.ipSelector = 0;
 }
 
+void DisplayPanel::setEditedSourcePair(int row)
+{
+    m_graphs->setTriangleRows(sourcePairRows(m_wb.document, row));
+}
+
 bool DisplayPanel::ipSelectorEnabled() const { return m_ipSelector && m_ipSelector->isEnabled(); }
 
 void DisplayPanel::openGraphSetup(bool modal)

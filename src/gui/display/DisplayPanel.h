@@ -57,6 +57,9 @@ public:
     void saveSettings(QSettings& store) const;
     /// Refills the IP selector from the document (after a file was opened).
     void refreshIpSelector();
+    /// The current of row's source pair is being set (-1: no more): the graph view
+    /// draws that pair's measurements as triangles meanwhile.
+    void setEditedSourcePair(int row);
     /// True when the IP selector offers a choice (the data carry IP windows).
     bool ipSelectorEnabled() const;
     /// Sets the graph family type (0 ... 4) as the radio buttons do; redraws when the graph view is shown.

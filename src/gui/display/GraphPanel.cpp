@@ -168,7 +168,7 @@ void GraphChart::renderCurves(QImage& layer) const
         if (!shown(i))
             continue;
         const CurveStyle& st = (*styles)[i];
-        QImage normal, thick;
+        QImage marks[2][2]; // [triangle][selected]
         for (const GraphPoint& p : plan->main[i].points) {
             if (!drawable(p))
                 continue;
@@ -180,9 +180,14 @@ void GraphChart::renderCurves(QImage& layer) const
             const QPointF at = toPixel(p.x, p.y);
             if (!clip.contains(at.toPoint()))
                 continue;
-            QImage& marker = selected ? thick : normal;
-            if (marker.isNull())
-                marker = markerImage(look, qcolour(st.fill), qcolour(st.border), selected);
+            const bool triangle = triangleRows && std::binary_search(triangleRows->begin(), triangleRows->end(), p.row);
+            QImage& marker = marks[triangle][selected];
+            if (marker.isNull()) {
+                SeriesOptions shape = look;
+                if (triangle)
+                    shape.marker = "triangle";
+                marker = markerImage(shape, qcolour(st.fill), qcolour(st.border), selected);
+            }
             stamp(layer, marker, static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
         }
     }
@@ -255,6 +260,7 @@ GraphPanel::GraphPanel(Document& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_chart->visible = &m_visible;
     m_chart->marks = &m_marks;
     m_chart->doc = &m_doc;
+    m_chart->triangleRows = &m_triangleRows;
     applyAxes();
     m_chart->viewport()->installEventFilter(this);
     m_legend->viewport()->installEventFilter(this);
@@ -395,6 +401,14 @@ void GraphPanel::setValueAxisFixed(bool fixed)
 void GraphPanel::setMarks(const std::vector<ElectrodeMark>& marks)
 {
     m_marks = m_plan.marksShown ? marks : std::vector<ElectrodeMark>{};
+    m_chart->viewport()->update();
+}
+
+void GraphPanel::setTriangleRows(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    m_triangleRows = std::move(rows);
+    ++m_chart->layerVersion;
     m_chart->viewport()->update();
 }
 

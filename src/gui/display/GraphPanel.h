@@ -50,6 +50,7 @@ public:
     double xMin = 0, xMax = 1, yMin = 1, yMax = 10, labelOffset = 0;
     bool logY = true;
     const Document* doc = nullptr; ///< selected rows get a thicker marker outline
+    const std::vector<int>* triangleRows = nullptr; ///< sorted rows drawn with triangle markers
     /// Raised whenever what the curves look like changes (drawing, styles, visibility, selection).
     std::uint64_t layerVersion = 0;
 
@@ -86,6 +87,10 @@ public:
     void setMarks(const std::vector<ElectrodeMark>& marks);
     /// Wheel over the legend: moves the run of visible curves one step.
     void legendWheel(bool down);
+    /// Rows whose markers are drawn as right-pointing triangles (the source pair whose
+    /// current is being set); empty for none.
+    void setTriangleRows(std::vector<int> rows);
+    const std::vector<int>& triangleRows() const { return m_triangleRows; }
     /// Radius of the Alt brush, pixels (3 ... 30).
     int brushRadius() const { return m_brushRadius; }
     void setBrushRadius(int r);
@@ -126,6 +131,7 @@ private:
     std::vector<bool> m_visible;
     std::vector<bool> m_beforeSolo;
     std::vector<ElectrodeMark> m_marks;
+    std::vector<int> m_triangleRows;
     bool m_fixedY = false;
     bool m_logY = true;
     int m_brushRadius = 7;

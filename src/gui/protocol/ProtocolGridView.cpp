@@ -455,8 +455,11 @@ void ProtocolGridView::setCurrentForClickedPair()
     const int row = m_model->rowAt(m_menuLine);
     if (row < 0 || !m_chooseCurrent)
         return;
+    // The pictures mark the pair's measurements while the window is open.
+    emit sourcePairEditing(row);
     const std::optional<int> chosen =
         m_chooseCurrent(sourcePairCurrentChoices(m_wb.document), sourcePairCurrentPreset(m_wb.document, row));
+    emit sourcePairEditing(-1);
     if (!chosen)
         return;
     if (SetCurrentForSourcePair(m_wb.document, row, *chosen) > 0)

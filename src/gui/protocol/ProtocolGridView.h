@@ -98,6 +98,8 @@ signals:
     /// A double click on the "ha,%" cell of a grid line asks for the IP decay of its row
     /// (document row index); whether decays are shown is the receiver's decision.
     void decayRequested(int row);
+    /// The "set current to AB" window opens for the source pair of row, or closes (-1).
+    void sourcePairEditing(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -433,3 +433,16 @@ TEST(GraphView, SelectionFromThePlot)
     EXPECT_TRUE(plan(doc, display, 1).main[3].points[2].selected);
     EXPECT_FALSE(plan(doc, display, 1).main[3].points[0].selected);
 }
+
+TEST(GraphView, SourcePairRowsAreTheRowsOfTheEditedRowsPair)
+{
+    Document doc = test::lineDocument(6);
+    const int pairs[] = {0, 1, 0, 2, 0};
+    for (int p : pairs)
+        doc.measurements.push_back(graphRow(col::SourceGroup, p, 1.0, 1.0));
+    EXPECT_EQ(sourcePairRows(doc, 2), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(sourcePairRows(doc, 3), (std::vector<int>{3}));
+    EXPECT_TRUE(sourcePairRows(doc, 9).empty());
+    doc.measurements[1][col::SourceGroup] = NoValue;
+    EXPECT_TRUE(sourcePairRows(doc, 1).empty());
+}

@@ -350,6 +350,12 @@ TEST(DisplayPanel, FamilyBoxesAndGraphSetupChangeTheDrawing)
     panel.setGraphType(0);
     panel.redraw();
     ASSERT_EQ(panel.graphs()->plan().main.size(), 3u) << "one curve per level";
+    // While a pair's current is set, its measurements are drawn as triangles.
+    panel.setEditedSourcePair(0);
+    EXPECT_EQ(panel.graphs()->triangleRows(), sourcePairRows(wb.document, 0));
+    EXPECT_FALSE(panel.graphs()->triangleRows().empty());
+    panel.setEditedSourcePair(-1);
+    EXPECT_TRUE(panel.graphs()->triangleRows().empty());
     panel.openGraphSetup(false);
     auto* setup = panel.findChild<QDialog*>("TsetMG");
     ASSERT_NE(setup, nullptr);

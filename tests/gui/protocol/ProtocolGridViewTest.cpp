@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
@@ -461,12 +462,18 @@ TEST(ProtocolGridView, CurrentMenuStepsAndSetsTheSourcePair)
 
     // "Set current to AB": every row of line 2's A and B takes the chosen current.
     std::vector<std::string> offered;
+    QSignalSpy editing(f.view.get(), &ProtocolGridView::sourcePairEditing);
     f.view->setCurrentChooser([&](const std::vector<std::string>& items, int preset) -> std::optional<int> {
         offered = items;
         EXPECT_EQ(preset, 2); // line 2's current, 5 mA
+        // The pictures know which pair is being edited while the window is open.
+        EXPECT_EQ(editing.count(), 1);
         return 0;
     });
     trigger("SetCurrentToAB");
+    ASSERT_EQ(editing.count(), 2);
+    EXPECT_GE(editing[0].front().toInt(), 0);
+    EXPECT_EQ(editing[1].front().toInt(), -1);
     ASSERT_FALSE(offered.empty());
     EXPECT_EQ(offered.front(), "0.5");
     const MeasurementRow& clicked = f.rows()[static_cast<size_t>(2)];
