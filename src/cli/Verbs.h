@@ -41,6 +41,8 @@ void addReceiverVerb(CLI::App& app, VerbAction& action);
 void addContourVerb(CLI::App& app, VerbAction& action);
 /// "decay": a row's IP decay, and the removal of the decays' constant offset.
 void addDecayVerb(CLI::App& app, VerbAction& action);
+/// "qc": averaging of reciprocal and repeated rows, optionally written as a project.
+void addQcVerb(CLI::App& app, VerbAction& action);
 
 /// "render": a file's measurements drawn as a pseudo-section.
 void addRenderVerb(CLI::App& app, VerbAction& action);

@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     addReceiverVerb(app, action);
     addContourVerb(app, action);
     addDecayVerb(app, action);
+    addQcVerb(app, action);
     addRenderVerb(app, action);
     addSequenceVerb(app, action);
     try {

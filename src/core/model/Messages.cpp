@@ -71,6 +71,11 @@ constexpr Entry kTable[] = {
     {MsgId::MeasurementSetRange, " измерения ", " measurements "},
     {MsgId::MeasurementSetCountQuestion, "Количество измерений не соответствует количеству данных в протоколе, продолжить?",
      "Data number is not equal to number of records in protocol, continue?"},
+    {MsgId::AverageError, "Средняя ошибка,% ", "Average error,% "},
+    {MsgId::NoReciprocals, "Нет взаимных измерений", "Нет взаимных измерений"},
+    {MsgId::NoRepeats, "Нет повторных измерений", "Нет повторных измерений"},
+    {MsgId::PairsSkipped, "Пропущено пар с нулём или значениями разного знака: ",
+     "Pairs skipped for a zero or values of opposite sign: "},
 };
 
 constexpr size_t kCount = static_cast<size_t>(MsgId::Count_);

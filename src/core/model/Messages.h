@@ -47,6 +47,10 @@ enum class MsgId : int {
     MeasurementSetLine,         ///< list entry: "Line " + key
     MeasurementSetRange,        ///< list entry: " measurements " + first-last + count
     MeasurementSetCountQuestion, ///< set count differs from the protocol rows (Yes/No)
+    AverageError,          ///< "Average error,% " + mean relative difference of averaged pairs
+    NoReciprocals,         ///< no reciprocal pair to average (untranslated)
+    NoRepeats,             ///< no repeated pair to average (untranslated)
+    PairsSkipped,          ///< pairs left unaveraged for a zero or values of opposite sign; the count follows
     Count_
 };
 
