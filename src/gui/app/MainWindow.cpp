@@ -305,6 +305,7 @@ void MainWindow::installProtocolGrid()
     menu(MainMenu::Protocol)->addActions(grid->protocolMenuActions());
     buildSequenceActions(menu(MainMenu::Protocol));
     buildReceiverActions(menu(MainMenu::Protocol));
+    buildQualityActions();
     grid->setEdition(m_edition);
     menu(MainMenu::Options)->addAction(grid->setCurrentsAction());
     menu(MainMenu::Options)->addAction(grid->combineSumAction());

@@ -4,6 +4,7 @@
 
 #include "core/app/FileDispatch.h"
 #include "core/instruments/ReceiverLink.h"
+#include "core/quality/ErrorStatistics.h"
 #include "core/model/Progress.h"
 #include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
@@ -28,6 +29,7 @@ namespace tesk::gui {
 
 class CablePage;
 class DecayWindow;
+class ErrorWindow;
 class DisplayPanel;
 class DocumentController;
 class ProtocolGridView;
@@ -164,6 +166,15 @@ public:
     /// Text of a status panel (0 ... 2).
     QString statusText(int panel) const;
 
+    /// "Average reciprocity measurements" (false) or "Average repeats" (true): averages the
+    /// pairs and shows the result's message. True when some pair was averaged.
+    bool averageMeasurements(bool repeats);
+    /// An error statistic of "Display" in the error window; its message when no reciprocal
+    /// set exists. True when the window shows it.
+    bool showErrorStatistic(ErrorStatisticMode mode, bool weights);
+    /// The error window, null before the first statistic.
+    ErrorWindow* errorWindow() const { return m_errors; }
+
     /// ShowDecay: the "IP decay" window for a row (created and shown the first time).
     void showDecay(int row);
     /// The "IP decay" window, null before the first ShowDecay.
@@ -206,6 +217,7 @@ private:
     void buildFileActions();
     void buildSequenceActions(QMenu* protocolMenu);
     void buildReceiverActions(QMenu* protocolMenu);
+    void buildQualityActions();
     bool startKelx64Loader();
     std::optional<std::string> receiverDevice();
     ReceiverLinkSettings receiverLinkSettings() const;
@@ -245,6 +257,7 @@ private:
     UpdateChecker* m_updateChecker = nullptr;
     DisplayPanel* m_display = nullptr;
     DecayWindow* m_decay = nullptr;
+    ErrorWindow* m_errors = nullptr;
     int m_currentRow = -1;
 };
 

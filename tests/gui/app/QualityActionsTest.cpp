@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "gui/app/MainWindow.h"
+
+#include "ShellTestSupport.h"
+#include "gui/app/DocumentController.h"
+#include "gui/quality/ErrorWindow.h"
+
+#include "core/model/MeasurementRow.h"
+#include "core/model/Placement.h"
+
+#include "../../support/DocumentFixtures.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tesk;
+using tesk::gui::MainWindow;
+
+namespace {
+
+// Three dipole-dipole rows and their reciprocals (source and receiver pairs swapped).
+Document reciprocalDocument()
+{
+    Document doc = test::lineDocument(10, 1.0);
+    const double ui[3][2] = {{10.0, 11.0}, {5.0, 5.1}, {2.0, 4.0}};
+    for (int k = 0; k < 3; ++k) {
+        MeasurementRow r = test::row(k, k + 1, k + 3, k + 4);
+        r[col::ObservedUI] = ui[k][0];
+        r[col::Selected] = 0;
+        doc.measurements.push_back(r);
+        MeasurementRow back = test::row(k + 3, k + 4, k, k + 1);
+        back[col::ObservedUI] = ui[k][1];
+        back[col::Selected] = 0;
+        doc.measurements.push_back(back);
+    }
+    for (int i = 0; i < static_cast<int>(doc.measurements.size()); ++i)
+        PlaceMeasurement(doc, i);
+    return doc;
+}
+
+struct Dialogs {
+    QStringList messages;
+    void attach(MainWindow& w)
+    {
+        gui::ShellDialogs d;
+        d.message = [this](const QString& t) { messages << t; };
+        d.question = [](const QString&) { return true; };
+        w.setDialogs(d);
+    }
+};
+
+} // namespace
+
+TEST(QualityActions, ErrorStatisticsInTheErrorWindow)
+{
+    test::guiApp();
+    MainWindow w;
+    Dialogs dialogs;
+    dialogs.attach(w);
+    w.controller()->replaceDocument(reciprocalDocument());
+
+    w.findChild<QAction*>("N48")->trigger();
+    gui::ErrorWindow* errors = w.errorWindow();
+    ASSERT_NE(errors, nullptr) << dialogs.messages.join('\n').toStdString();
+    EXPECT_TRUE(errors->isVisible());
+    EXPECT_EQ(errors->windowTitle(), "Распределение ошибок");
+    EXPECT_EQ(errors->statistics().sets.size(), 3u);
+    ASSERT_EQ(errors->statistics().bars.size(), 6u) << "one bar per measurement of a set";
+    EXPECT_TRUE(errors->title().startsWith("Average error in log(U/I) by 3 records")) << errors->title().toStdString();
+
+    // The line below every bar: every bar counts, and "select above" selects every row.
+    errors->chart()->setLine(errors->statistics().bars.front().value * 1e-3);
+    emit errors->chart()->lineMoved(errors->chart()->line());
+    EXPECT_TRUE(errors->title().endsWith(", 6/6")) << errors->title().toStdString();
+    errors->findChild<QToolButton*>("SpeedButton1")->click();
+    for (const MeasurementRow& r : w.workbench().document.measurements)
+        EXPECT_EQ(r[col::Selected], 1.0);
+
+    // A bar click moves the grid to its measurement.
+    QSignalSpy moved(errors, &gui::ErrorWindow::currentRowRequested);
+    errors->clickBar(2, Qt::NoModifier);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.front().front().toInt(), errors->statistics().bars[2].group);
+
+    // The electrode statistic replaces the bars; without reciprocals the message says so.
+    w.findChild<QAction*>("N47")->trigger();
+    EXPECT_EQ(errors->statistics().mode, ErrorStatisticMode::Electrodes);
+    Document single = reciprocalDocument();
+    single.measurements.resize(1);
+    w.controller()->replaceDocument(single);
+    dialogs.messages.clear();
+    w.findChild<QAction*>("N46")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"No reciprocity measurements"});
+}
+
+TEST(QualityActions, AveragingReciprocalsGivesBothRowsTheGeometricMean)
+{
+    test::guiApp();
+    MainWindow w;
+    Dialogs dialogs;
+    dialogs.attach(w);
+    w.controller()->replaceDocument(reciprocalDocument());
+    w.findChild<QAction*>("AverageReciprocalsAction")->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Average error,%")) << dialogs.messages[0].toStdString();
+    const auto& rows = w.workbench().document.measurements;
+    EXPECT_NEAR(std::fabs(rows[0][col::ObservedUI]), std::sqrt(110.0), 1e-9);
+    EXPECT_NEAR(std::fabs(rows[1][col::ObservedUI]), std::sqrt(110.0), 1e-9);
+}
