@@ -233,6 +233,30 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>Average reciprocity measurements</source>
+        <translation>Усреднить взаимные измерения</translation>
+    </message>
+    <message>
+        <source>Average repeats</source>
+        <translation>Усреднить повторы</translation>
+    </message>
+    <message>
+        <source>The average error for the spacings</source>
+        <translation>Средняя ошибка по разносам</translation>
+    </message>
+    <message>
+        <source>The average error for the electrodes</source>
+        <translation>Средняя ошибка по электродам</translation>
+    </message>
+    <message>
+        <source>The average error for the measurements</source>
+        <translation>Средняя ошибка по измерениям</translation>
+    </message>
+    <message>
+        <source>The average variance of the electrodes</source>
+        <translation>Средний разброс по электродам</translation>
+    </message>
+    <message>
         <source>Removing the decay offsets</source>
         <translation>Удаление смещений спада</translation>
     </message>
@@ -884,6 +908,17 @@ lines on a color contour image.</source>
     <message>
         <source>Remove the constant offset of the decay</source>
         <translation>Убрать постоянное смещение спада</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::ErrorWindow</name>
+    <message>
+        <source>Select above the line</source>
+        <translation>Выделить выше линии</translation>
+    </message>
+    <message>
+        <source>Select the measurements behind every bar above the line</source>
+        <translation>Выделить измерения всех столбцов выше линии</translation>
     </message>
 </context>
 </TS>
