@@ -79,8 +79,14 @@ bool MainWindow::showErrorStatistic(ErrorStatisticMode mode, bool weights)
         connect(m_errors, &ErrorWindow::currentRowRequested, c, [c](int row) { emit c->currentRowChanged(row, nullptr); });
         connect(m_errors, &ErrorWindow::documentChanged, c, [c] { c->announce(Change::Values, nullptr); });
         connect(m_errors, &ErrorWindow::closed, this, [this] {
-            if (m_display)
+            if (m_display) {
+                m_display->setPartnerMarks({});
                 m_display->redraw();
+            }
+        });
+        connect(m_errors, &ErrorWindow::partnersMarked, this, [this](const std::vector<std::pair<int, QColor>>& rows) {
+            if (m_display)
+                m_display->setPartnerMarks(rows);
         });
     }
     std::string message;

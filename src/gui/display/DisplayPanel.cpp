@@ -521,6 +521,12 @@ void DisplayPanel::drawScheme()
     showMarks(chart, m_schemeMarks, m_schemeOffset);
 }
 
+void DisplayPanel::setPartnerMarks(std::vector<std::pair<int, QColor>> rows)
+{
+    m_partnerMarks = std::move(rows);
+    refreshMarks();
+}
+
 void DisplayPanel::setCurrentRow(int row)
 {
     m_currentRow = row;
@@ -551,13 +557,23 @@ void DisplayPanel::showMarks(QChart* chart, std::vector<QAbstractSeries*>& marks
         return;
     // At the top of the section, where the surface is.
     const double y = axisY->min();
-    for (const ElectrodeMark& m : electrodeMarks(m_wb.document, m_currentRow)) {
+    // The measurements of a clicked error bar, each in its own colour, else the current row.
+    std::vector<std::pair<ElectrodeMark, QColor>> shown;
+    if (!m_partnerMarks.empty()) {
+        for (const auto& [row, colour] : m_partnerMarks)
+            for (const ElectrodeMark& m : electrodeMarks(m_wb.document, row))
+                shown.emplace_back(m, colour);
+    } else {
+        for (const ElectrodeMark& m : electrodeMarks(m_wb.document, m_currentRow))
+            shown.emplace_back(m, m.source() ? QColor(Qt::red) : QColor(Qt::blue));
+    }
+    for (const auto& [m, colour] : shown) {
         auto* s = new QScatterSeries;
         s->setObjectName("ElectrodeMark");
         s->setName(QString(QChar(m.role)));
         s->setMarkerSize(10);
-        s->setColor(m.source() ? Qt::red : Qt::blue);
-        s->setBorderColor(m.source() ? Qt::red : Qt::blue);
+        s->setColor(colour);
+        s->setBorderColor(colour == QColor(Qt::white) ? QColor(Qt::black) : colour);
         s->setPointLabelsFormat(QString::fromStdString(m.label));
         s->setPointLabelsVisible(true);
         s->setPointLabelsClipping(false);

@@ -6,6 +6,7 @@
 #include "core/display/MultiGraph.h"
 #include "core/display/PanelRedraw.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <vector>
@@ -60,6 +61,11 @@ public:
     /// The current of row's source pair is being set (-1: no more): the graph view
     /// draws that pair's measurements as triangles meanwhile.
     void setEditedSourcePair(int row);
+    /// Marks the electrodes of these rows, each in its colour, instead of the current row's
+    /// (a clicked bar of the error window); empty: back to the current row.
+    void setPartnerMarks(std::vector<std::pair<int, QColor>> rows);
+    /// The rows marked that way.
+    const std::vector<std::pair<int, QColor>>& partnerMarks() const { return m_partnerMarks; }
     /// True when the IP selector offers a choice (the data carry IP windows).
     bool ipSelectorEnabled() const;
     /// Sets the graph family type (0 ... 4) as the radio buttons do; redraws when the graph view is shown.
@@ -116,6 +122,7 @@ private:
     Workbench& m_wb;
     FamilyFilter m_filter;
     int m_currentRow = -1;
+    std::vector<std::pair<int, QColor>> m_partnerMarks;
     QToolButton* m_schemeButton = nullptr;
     QToolButton* m_pseudoButton = nullptr;
     QToolButton* m_refreshButton = nullptr;

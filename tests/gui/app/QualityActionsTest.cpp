@@ -4,6 +4,7 @@
 
 #include "ShellTestSupport.h"
 #include "gui/app/DocumentController.h"
+#include "gui/display/DisplayPanel.h"
 #include "gui/quality/ErrorWindow.h"
 
 #include "core/model/MeasurementRow.h"
@@ -87,6 +88,14 @@ TEST(QualityActions, ErrorStatisticsInTheErrorWindow)
     errors->clickBar(2, Qt::NoModifier);
     ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved.front().front().toInt(), errors->statistics().bars[2].group);
+    // The display panel marks the electrodes of the bar's set, the clicked row in green.
+    const auto& marked = w.displayPanel()->partnerMarks();
+    ASSERT_EQ(marked.size(), 2u);
+    const int clicked = errors->statistics().bars[2].group;
+    for (const auto& [row, colour] : marked)
+        EXPECT_EQ(colour == QColor(Qt::green), row == clicked);
+    errors->close();
+    EXPECT_TRUE(w.displayPanel()->partnerMarks().empty());
 
     // The electrode statistic replaces the bars; without reciprocals the message says so.
     w.findChild<QAction*>("N47")->trigger();
