@@ -44,6 +44,8 @@ void addDecayVerb(CLI::App& app, VerbAction& action);
 /// "qc": averaging of reciprocal and repeated rows, optionally written as a project.
 void addQcVerb(CLI::App& app, VerbAction& action);
 
+/// "compare": two pseudo-sections of a line and their difference, stacked in one picture.
+void addCompareVerb(CLI::App& app, VerbAction& action);
 /// "render": a file's measurements drawn as a pseudo-section.
 void addRenderVerb(CLI::App& app, VerbAction& action);
 /// "sequence": a file's protocol written as an instrument sequence.

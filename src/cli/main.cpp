@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     addDecayVerb(app, action);
     addQcVerb(app, action);
     addRenderVerb(app, action);
+    addCompareVerb(app, action);
     addSequenceVerb(app, action);
     try {
         app.parse(argc, argv);

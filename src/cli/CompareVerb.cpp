@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#include "cli/PictureOutput.h"
+#include "cli/Verbs.h"
+
+#include "core/display/PseudoSectionEngine.h"
+#include "core/display/SectionPicture.h"
+#include "core/formats/ProjectFile.h"
+#include "core/model/DisplayState.h"
+#include "core/numeric/Codepage.h"
+#include "core/numeric/FileIo.h"
+#include "core/quality/PairedComparison.h"
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+namespace tesk::cli {
+
+namespace {
+
+struct CompareOptions {
+    std::string input;
+    std::string output;
+    std::string reader = "auto";
+    std::string settings;
+    std::string pair = "amn-mna";
+    std::string second;
+    int parameter = 1;
+    int profile = 1;
+    int ipWindow = 0;
+    int levels = 15;
+    int width = 900;
+    int panelHeight = 300;
+};
+
+// One panel drawn as the window would: its nodes, scale, shared limits and overlay flags.
+SectionPicture drawPanel(const PairedComparison& c, size_t k, const CompareOptions& o)
+{
+    const ComparisonPanel& panel = c.panels[k];
+    SectionPictureOptions po;
+    po.width = o.width;
+    po.height = o.panelHeight;
+    po.title = panel.title;
+    po.xCaption = panel.xCaption;
+    po.yCaption = panel.yCaption;
+    PseudoSectionEngine engine;
+    engine.settings().levels = o.levels;
+    engine.settings().nodeLimit = std::max<int>(engine.settings().nodeLimit, static_cast<int>(panel.points.size()) + 1);
+    if (c.hideIsolinesAndGrid) {
+        engine.settings().isolinesVisible = false;
+        engine.settings().gridPointsVisible = false;
+    }
+    for (const FeedPoint& p : panel.points)
+        engine.AddNode(p.x, p.depth, p.value);
+    engine.Rebuild(true);
+    if (panel.sharedLimits) {
+        engine.settings().useUserLimits = true;
+        engine.settings().userMin = c.userMin;
+        engine.settings().userMax = c.userMax;
+    }
+    if (panel.setLogScale && panel.logScale && !engine.setLogScale(true) && !panel.points.empty())
+        std::cerr << "tesk: " << panel.title << ": values at or below 0: linear colour scale used\n";
+    engine.Rebuild(false);
+    engine.ComputeLevels();
+    if (engine.canDraw())
+        return drawSection(engine, po);
+    // An empty panel still shows its title, as the window does.
+    SectionPicture empty;
+    empty.width = o.width;
+    empty.height = o.panelHeight;
+    PictureItem title;
+    title.kind = PictureItem::Kind::Text;
+    title.points = {{o.width / 2.0, 14.0}};
+    title.anchor = 1;
+    title.fontSize = 9.0;
+    title.text = panel.title.empty() ? "(empty)" : panel.title + " (no section)";
+    empty.items.push_back(title);
+    return empty;
+}
+
+int runCompare(const CompareOptions& o)
+{
+    if (std::string problem = pictureOutputProblem(o.output); !problem.empty()) {
+        std::cerr << "tesk: " << problem << '\n';
+        return UsageError;
+    }
+    Document doc = readDocument(o.input, o.reader, o.settings);
+    if (o.profile < 1 || o.profile > static_cast<int>(doc.profiles.size())) {
+        std::cerr << "tesk: " << o.input << ": no profile " << o.profile << " (the file has " << doc.profiles.size()
+                  << ")\n";
+        return DataError;
+    }
+    doc.activeProfile = o.profile - 1;
+    if (!o.second.empty())
+        loadSecondDataSet(doc, fileTextToCp1251(readFileBytes(o.second)), o.second);
+    // No main display here: its node count is taken as large, which keeps the overlays on.
+    const int mainNodes = 9;
+    PairedComparison c;
+    if (o.pair == "amn-mna")
+        c = CompareFamilyPair(doc, 1, 2, o.parameter, o.ipWindow, mainNodes);
+    else if (o.pair == "abmn-mnab")
+        c = CompareFamilyPair(doc, 3, 4, o.parameter, o.ipWindow, mainNodes);
+    else if (o.pair == "sets")
+        c = CompareDataSets(doc, o.parameter, o.ipWindow, mainNodes);
+    else
+        c = CombineOppositePoles(doc, mainNodes);
+    if (c.panels[0].points.empty() && c.panels[1].points.empty()) {
+        std::cerr << "tesk: " << o.input << ": " << c.caption << ": no node to compare on profile " << o.profile
+                  << '\n';
+        return DataError;
+    }
+    if (c.skipped > 0)
+        std::cerr << "tesk: " << c.skipped << " pole pairs without U/I or with a zero denominator skipped\n";
+
+    // The three panels stacked from top to bottom in one picture.
+    SectionPicture all;
+    all.width = o.width;
+    all.height = 3.0 * o.panelHeight;
+    for (size_t k = 0; k < 3; ++k) {
+        SectionPicture one = drawPanel(c, k, o);
+        const double shift = static_cast<double>(k) * o.panelHeight;
+        for (PictureItem& item : one.items) {
+            for (PicturePoint& p : item.points)
+                p.y += shift;
+            all.items.push_back(std::move(item));
+        }
+    }
+    writePicture(all, o.output);
+    std::cout << c.caption << ": " << c.panels[0].points.size() << ", " << c.panels[1].points.size() << ", "
+              << c.panels[2].points.size() << " nodes\n";
+    return Ok;
+}
+
+} // namespace
+
+void addCompareVerb(CLI::App& app, VerbAction& action)
+{
+    auto o = std::make_shared<CompareOptions>();
+    CLI::App* verb = app.add_subcommand(
+        "compare", "Draw two pseudo-sections of a line and their difference as three stacked panels");
+    verb->add_option("IN", o->input, "Data or project file")->required();
+    verb->add_option("-o,--output", o->output, "OUT.svg or OUT.png")->required();
+    verb->add_option("--pair", o->pair,
+                     "amn-mna (families 1 and 2), abmn-mnab (families 3 and 4), sets (first and second data "
+                     "set) or amnb-amna (pole pairs combined)")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"amn-mna", "abmn-mnab", "sets", "amnb-amna"}));
+    verb->add_option("--second", o->second, "Project file of the repeated survey: the second data set");
+    verb->add_option("--parameter", o->parameter,
+                     "Displayed parameter: 0 synthetic U/I, 1 apparent resistivity, 2 observed U/I, 3 QF, "
+                     "4 apparent polarizability, 5 U/I polarizability, 6 MF, 7 voltage, 8 U/MN")
+        ->capture_default_str()
+        ->check(CLI::Range(0, ParameterCount - 1));
+    verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
+    verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
+    verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));
+    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
+    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    verb->add_option("--width", o->width, "Picture width in pixels")->check(CLI::Range(200, 20000));
+    verb->add_option("--panel-height", o->panelHeight, "Height of each panel in pixels")->check(CLI::Range(150, 20000));
+    verb->callback([o, &action] { action = [o] { return runCompare(*o); }; });
+}
+
+} // namespace tesk::cli
