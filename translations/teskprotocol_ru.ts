@@ -233,6 +233,10 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>%1 pole pairs left out: no U/I, no place or a zero denominator</source>
+        <translation>Пропущено пар полюсов: %1 (нет U/I, нет положения или нулевой знаменатель)</translation>
+    </message>
+    <message>
         <source>Average reciprocity measurements</source>
         <translation>Усреднить взаимные измерения</translation>
     </message>

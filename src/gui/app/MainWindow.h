@@ -30,6 +30,10 @@ namespace tesk::gui {
 class CablePage;
 class DecayWindow;
 class ErrorWindow;
+class OppositeSectionsWindow;
+
+/// The four paired comparisons of "Display".
+enum class PairedCommand { PoleDipoles, Dipoles, DataSets, OppositePoles };
 class DisplayPanel;
 class DocumentController;
 class ProtocolGridView;
@@ -172,6 +176,10 @@ public:
     /// An error statistic of "Display" in the error window; its message when no reciprocal
     /// set exists. True when the window shows it.
     bool showErrorStatistic(ErrorStatisticMode mode, bool weights);
+    /// A paired comparison in the opposite pseudo-sections window (shown over the main window).
+    bool showComparison(PairedCommand command);
+    /// The opposite pseudo-sections window, null before the first comparison.
+    OppositeSectionsWindow* oppositeSections() const { return m_opposite; }
     /// The error window, null before the first statistic.
     ErrorWindow* errorWindow() const { return m_errors; }
 
@@ -258,6 +266,7 @@ private:
     DisplayPanel* m_display = nullptr;
     DecayWindow* m_decay = nullptr;
     ErrorWindow* m_errors = nullptr;
+    OppositeSectionsWindow* m_opposite = nullptr;
     int m_currentRow = -1;
 };
 

@@ -6,12 +6,17 @@
 
 #include "gui/app/DocumentController.h"
 #include "gui/display/DisplayPanel.h"
+#include "gui/display/OppositeSectionsWindow.h"
+#include "gui/display/PseudoSectionView.h"
 #include "gui/quality/ErrorWindow.h"
 
+#include "core/numeric/NoValue.h"
 #include "core/quality/Averaging.h"
+#include "core/quality/PairedComparison.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QStatusBar>
 
 namespace tesk::gui {
 
@@ -36,6 +41,18 @@ const StatisticItem kStatistics[] = {
      ErrorStatisticMode::Electrodes, true},
 };
 
+struct ComparisonItem {
+    const char* name;
+    const char* caption; ///< "&&" shows one ampersand
+    PairedCommand command;
+};
+const ComparisonItem kComparisons[] = {
+    {"AmnBmnAction", "AMN&&BMN", PairedCommand::PoleDipoles},
+    {"AbmnMnabAction", "ABMN&&MNAB ", PairedCommand::Dipoles},
+    {"TwoDataSetsAction", "Two data set ", PairedCommand::DataSets},
+    {"AmnbAmnaAction", "AMNB&&AMNA", PairedCommand::OppositePoles},
+};
+
 } // namespace
 
 void MainWindow::buildQualityActions()
@@ -55,6 +72,76 @@ void MainWindow::buildQualityActions()
         a->setObjectName(item.name);
         connect(a, &QAction::triggered, this, [this, item] { showErrorStatistic(item.mode, item.weights); });
     }
+    display->addSeparator();
+    for (const ComparisonItem& item : kComparisons) {
+        QAction* a = display->addAction(QString::fromLatin1(item.caption));
+        a->setObjectName(item.name);
+        connect(a, &QAction::triggered, this, [this, item] { showComparison(item.command); });
+    }
+}
+
+bool MainWindow::showComparison(PairedCommand command)
+{
+    Document& doc = m_workbench.document;
+    const int parameter = indexOf(m_workbench.display.parameter);
+    const int ip = m_workbench.display.ipSelector;
+    const int mainNodes = m_display ? static_cast<int>(m_display->pseudoSection()->engine().nodes().size()) : 0;
+    PairedComparison cmp;
+    switch (command) {
+    case PairedCommand::PoleDipoles:
+        cmp = CompareFamilyPair(doc, 1, 2, parameter, ip, mainNodes);
+        break;
+    case PairedCommand::Dipoles:
+        cmp = CompareFamilyPair(doc, 3, 4, parameter, ip, mainNodes);
+        break;
+    case PairedCommand::DataSets:
+        cmp = CompareDataSets(doc, parameter, ip, mainNodes);
+        break;
+    case PairedCommand::OppositePoles:
+        cmp = CombineOppositePoles(doc, mainNodes);
+        break;
+    }
+    if (!m_opposite) {
+        m_opposite = new OppositeSectionsWindow(doc, this);
+        DocumentController* c = m_controller;
+        connect(m_opposite, &OppositeSectionsWindow::currentRowRequested, c,
+                [c](int row) { emit c->currentRowChanged(row, nullptr); });
+        connect(m_opposite, &OppositeSectionsWindow::documentChanged, c, [c] { c->announce(Change::Values, nullptr); });
+    }
+    m_opposite->setWindowTitle(toQt(cmp.caption));
+    for (int k = 0; k < 3; ++k) {
+        const ComparisonPanel& p = cmp.panels[static_cast<size_t>(k)];
+        PseudoSectionView* view = m_opposite->panel(k);
+        view->setTitles(toQt(p.title), toQt(p.xCaption), toQt(p.yCaption));
+        ContourSettings& settings = view->engine().settings();
+        if (cmp.hideIsolinesAndGrid) {
+            settings.isolinesVisible = false;
+            settings.gridPointsVisible = false;
+        }
+        view->ClearNodes();
+        for (const FeedPoint& f : p.points)
+            view->AddNode(f.x, f.depth, f.value);
+        view->Rebuild(true);
+        if (p.sharedLimits) {
+            settings.useUserLimits = true;
+            settings.userMin = cmp.userMin;
+            settings.userMax = cmp.userMax;
+        }
+        if (p.setLogScale)
+            view->engine().setLogScale(p.logScale);
+        view->Rebuild(false);
+        view->ComputeLevels();
+        view->Draw();
+        if (p.applyRange && hasValue(cmp.xMin) && hasValue(cmp.xMax))
+            view->setHorizontalRange(cmp.xMin, cmp.xMax);
+    }
+    if (cmp.skipped > 0)
+        statusBar()->showMessage(tr("%1 pole pairs left out: no U/I, no place or a zero denominator").arg(cmp.skipped), 5000);
+    m_controller->announce(Change::Values, nullptr);
+    m_opposite->setWindowModality(Qt::WindowModal);
+    m_opposite->show();
+    m_opposite->raise();
+    return true;
 }
 
 bool MainWindow::averageMeasurements(bool repeats)

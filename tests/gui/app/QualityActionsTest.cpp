@@ -5,6 +5,8 @@
 #include "ShellTestSupport.h"
 #include "gui/app/DocumentController.h"
 #include "gui/display/DisplayPanel.h"
+#include "gui/display/OppositeSectionsWindow.h"
+#include "gui/display/PseudoSectionView.h"
 #include "gui/quality/ErrorWindow.h"
 
 #include "core/model/MeasurementRow.h"
@@ -121,4 +123,31 @@ TEST(QualityActions, AveragingReciprocalsGivesBothRowsTheGeometricMean)
     const auto& rows = w.workbench().document.measurements;
     EXPECT_NEAR(std::fabs(rows[0][col::ObservedUI]), std::sqrt(110.0), 1e-9);
     EXPECT_NEAR(std::fabs(rows[1][col::ObservedUI]), std::sqrt(110.0), 1e-9);
+}
+
+TEST(QualityActions, ForwardAndReverseDipolesFillTheOppositeSections)
+{
+    test::guiApp();
+    MainWindow w;
+    Dialogs dialogs;
+    dialogs.attach(w);
+    Document doc = reciprocalDocument();
+    // The forward rows are family 3, their reverses family 4, plotted at the same places.
+    for (size_t i = 0; i < doc.measurements.size(); ++i)
+        doc.measurements[i][col::Family] = i % 2 == 0 ? 3 : 4;
+    w.controller()->replaceDocument(doc);
+    w.workbench().display.parameter = parameterAt(2);
+    w.findChild<QAction*>("AbmnMnabAction")->trigger();
+    gui::OppositeSectionsWindow* sections = w.oppositeSections();
+    ASSERT_NE(sections, nullptr);
+    EXPECT_TRUE(sections->isVisible());
+    EXPECT_EQ(sections->windowTitle(), "ABMN&MNAB");
+    EXPECT_EQ(sections->panel(0)->engine().nodes().size(), 3u);
+    EXPECT_EQ(sections->panel(1)->engine().nodes().size(), 3u);
+    EXPECT_EQ(sections->panel(2)->engine().nodes().size(), 3u) << "a difference wherever both have a node";
+    // Each forward row knows its node in the top panel.
+    const auto& rows = w.workbench().document.measurements;
+    EXPECT_EQ(rows[0][col::PairedResult2], 1.0);
+    EXPECT_EQ(rows[1][col::PairedResult2], 2.0);
+    EXPECT_GE(rows[0][col::PairedResult1], 1.0);
 }
