@@ -233,6 +233,10 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>Electrode health</source>
+        <translation>Состояние электродов</translation>
+    </message>
+    <message>
         <source>%1 pole pairs left out: no U/I, no place or a zero denominator</source>
         <translation>Пропущено пар полюсов: %1 (нет U/I, нет положения или нулевой знаменатель)</translation>
     </message>
@@ -923,6 +927,41 @@ lines on a color contour image.</source>
     <message>
         <source>Select the measurements behind every bar above the line</source>
         <translation>Выделить измерения всех столбцов выше линии</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::ElectrodeHealthWindow</name>
+    <message>
+        <source>Electrode health</source>
+        <translation>Состояние электродов</translation>
+    </message>
+    <message>
+        <source>Reciprocal error</source>
+        <translation>Ошибка взаимных измерений</translation>
+    </message>
+    <message>
+        <source>Repeat error, %</source>
+        <translation>Ошибка повторов, %</translation>
+    </message>
+    <message>
+        <source>Grounding resistance, Ohm</source>
+        <translation>Сопротивление заземления, Ом</translation>
+    </message>
+    <message>
+        <source>Bars</source>
+        <translation>Столбцы</translation>
+    </message>
+    <message>
+        <source>The data hold no reciprocal measurements.</source>
+        <translation>В данных нет взаимных измерений.</translation>
+    </message>
+    <message>
+        <source>No electrode stands out.</source>
+        <translation>Ни один электрод не выделяется.</translation>
+    </message>
+    <message>
+        <source>%1 electrodes, mean %2</source>
+        <translation>электродов: %1, среднее %2</translation>
     </message>
 </context>
 </TS>

@@ -29,6 +29,7 @@ namespace tesk::gui {
 
 class CablePage;
 class DecayWindow;
+class ElectrodeHealthWindow;
 class ErrorWindow;
 class OppositeSectionsWindow;
 
@@ -180,6 +181,9 @@ public:
     bool showComparison(PairedCommand command);
     /// The opposite pseudo-sections window, null before the first comparison.
     OppositeSectionsWindow* oppositeSections() const { return m_opposite; }
+    /// "Electrode health": per electrode its reciprocal and repeat errors and grounding resistance.
+    void showElectrodeHealth();
+    ElectrodeHealthWindow* electrodeHealthWindow() const { return m_health; }
     /// The error window, null before the first statistic.
     ErrorWindow* errorWindow() const { return m_errors; }
 
@@ -267,6 +271,7 @@ private:
     DecayWindow* m_decay = nullptr;
     ErrorWindow* m_errors = nullptr;
     OppositeSectionsWindow* m_opposite = nullptr;
+    ElectrodeHealthWindow* m_health = nullptr;
     int m_currentRow = -1;
 };
 

@@ -8,6 +8,7 @@
 #include "gui/display/DisplayPanel.h"
 #include "gui/display/OppositeSectionsWindow.h"
 #include "gui/display/PseudoSectionView.h"
+#include "gui/quality/ElectrodeHealthWindow.h"
 #include "gui/quality/ErrorWindow.h"
 
 #include "core/numeric/NoValue.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QMenu>
+
+#include <algorithm>
 #include <QStatusBar>
 
 namespace tesk::gui {
@@ -72,12 +75,24 @@ void MainWindow::buildQualityActions()
         a->setObjectName(item.name);
         connect(a, &QAction::triggered, this, [this, item] { showErrorStatistic(item.mode, item.weights); });
     }
+    QAction* health = display->addAction(tr("Electrode health"));
+    health->setObjectName("ElectrodeHealthAction");
+    connect(health, &QAction::triggered, this, [this] { showElectrodeHealth(); });
     display->addSeparator();
     for (const ComparisonItem& item : kComparisons) {
         QAction* a = display->addAction(QString::fromLatin1(item.caption));
         a->setObjectName(item.name);
         connect(a, &QAction::triggered, this, [this, item] { showComparison(item.command); });
     }
+}
+
+void MainWindow::showElectrodeHealth()
+{
+    if (!m_health)
+        m_health = new ElectrodeHealthWindow(m_workbench.document, this);
+    m_health->refresh();
+    m_health->show();
+    m_health->raise();
 }
 
 bool MainWindow::showComparison(PairedCommand command)

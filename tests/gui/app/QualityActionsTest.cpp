@@ -7,6 +7,7 @@
 #include "gui/display/DisplayPanel.h"
 #include "gui/display/OppositeSectionsWindow.h"
 #include "gui/display/PseudoSectionView.h"
+#include "gui/quality/ElectrodeHealthWindow.h"
 #include "gui/quality/ErrorWindow.h"
 
 #include "core/model/MeasurementRow.h"
@@ -150,4 +151,23 @@ TEST(QualityActions, ForwardAndReverseDipolesFillTheOppositeSections)
     EXPECT_EQ(rows[0][col::PairedResult2], 1.0);
     EXPECT_EQ(rows[1][col::PairedResult2], 2.0);
     EXPECT_GE(rows[0][col::PairedResult1], 1.0);
+}
+
+TEST(QualityActions, ElectrodeHealthNamesTheWorstElectrodes)
+{
+    test::guiApp();
+    MainWindow w;
+    w.controller()->replaceDocument(reciprocalDocument());
+    w.findChild<QAction*>("ElectrodeHealthAction")->trigger();
+    gui::ElectrodeHealthWindow* health = w.electrodeHealthWindow();
+    ASSERT_NE(health, nullptr);
+    EXPECT_TRUE(health->isVisible());
+    EXPECT_TRUE(health->health().reciprocalsFound);
+    ASSERT_FALSE(health->health().worst.empty());
+    EXPECT_TRUE(health->worstText().contains(QString::fromStdString(health->health().worst.front().reason)));
+    // The pair 2/4 disagrees most: its electrodes lead the list.
+    const int worst = health->health().worst.front().electrode;
+    EXPECT_TRUE(worst == 2 || worst == 3 || worst == 5 || worst == 6) << worst;
+    health->setQuantity(2); // no grounding resistances in these data: no bars
+    EXPECT_EQ(health->health().electrodes.size(), w.workbench().document.cableSet.size());
 }
