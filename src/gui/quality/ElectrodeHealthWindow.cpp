@@ -86,6 +86,7 @@ void ElectrodeHealthWindow::showBars()
         }
     }
     const double mean = count > 0 ? sum / count : 0.0;
+    m_chart->setCaptions(QStringLiteral("X,m"), m_quantity->currentText());
     m_chart->setBars(bars, mean);
     m_chart->chart()->setTitle(m_quantity->currentText() + QStringLiteral(" — ") +
                                tr("%1 electrodes, mean %2").arg(bars.size()).arg(QString::fromStdString(CompactNumber(mean, 3, true))));

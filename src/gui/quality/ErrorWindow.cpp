@@ -132,6 +132,12 @@ void ErrorChart::setBars(const std::vector<ErrorBar>& bars, double line)
     viewport()->update();
 }
 
+void ErrorChart::setCaptions(const QString& x, const QString& y)
+{
+    m_axisX->setTitleText(x);
+    m_axisY->setTitleText(y);
+}
+
 void ErrorChart::setLine(double value)
 {
     m_line = std::clamp(value, m_yMin, m_yMax);

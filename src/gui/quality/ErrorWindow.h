@@ -29,6 +29,8 @@ public:
     QPointF barTop(int index) const;
     /// The bar under a widget pixel, -1 for none.
     int barAt(QPointF pixel) const;
+    /// Axis captions (the error window's are "N" and "ε").
+    void setCaptions(const QString& x, const QString& y);
     /// Points drawn on bars (partner highlights): bar index and colour.
     void setHighlights(std::vector<std::pair<int, QColor>> marks);
 
