@@ -69,29 +69,15 @@ SectionPicture drawPanel(const PairedComparison& c, size_t k, const CompareOptio
     SectionPicture empty;
     empty.width = o.width;
     empty.height = o.panelHeight;
-    PictureItem title;
-    title.kind = PictureItem::Kind::Text;
-    title.points = {{o.width / 2.0, 14.0}};
-    title.anchor = 1;
-    title.fontSize = 9.0;
-    title.text = panel.title.empty() ? "(empty)" : panel.title + " (no section)";
-    empty.items.push_back(title);
+    empty.items.push_back(textItem(o.width / 2.0, 14.0, panel.title.empty() ? "(empty)" : panel.title + " (no section)", 1, 9.0));
     return empty;
 }
 
 int runCompare(const CompareOptions& o)
 {
-    if (std::string problem = pictureOutputProblem(o.output); !problem.empty()) {
-        std::cerr << "tesk: " << problem << '\n';
-        return UsageError;
-    }
-    Document doc = readDocument(o.input, o.reader, o.settings);
-    if (o.profile < 1 || o.profile > static_cast<int>(doc.profiles.size())) {
-        std::cerr << "tesk: " << o.input << ": no profile " << o.profile << " (the file has " << doc.profiles.size()
-                  << ")\n";
-        return DataError;
-    }
-    doc.activeProfile = o.profile - 1;
+    Document doc;
+    if (const int code = readProfileForPicture(o.input, o.reader, o.settings, o.profile, o.output, doc); code != Ok)
+        return code;
     if (!o.second.empty())
         loadSecondDataSet(doc, fileTextToCp1251(readFileBytes(o.second)), o.second);
     // No main display here: its node count is taken as large, which keeps the overlays on.

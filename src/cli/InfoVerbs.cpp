@@ -3,6 +3,8 @@
 #include "cli/JsonOutput.h"
 #include "cli/Verbs.h"
 
+#include "cli/PictureOutput.h"
+
 #include "core/app/FileDispatch.h"
 #include "core/app/Settings.h"
 #include "core/app/Workbench.h"
@@ -54,6 +56,23 @@ ErrorCriteria criteriaFromSettingsFile(const std::string& path)
 Document readDocument(const std::string& path, const std::string& reader, const std::string& settingsFile)
 {
     return openDocument(path, reader, criteriaFromSettingsFile(settingsFile));
+}
+
+int readProfileForPicture(const std::string& path, const std::string& reader, const std::string& settingsFile,
+                          int profile, const std::string& output, Document& doc)
+{
+    if (std::string problem = pictureOutputProblem(output); !problem.empty()) {
+        std::cerr << "tesk: " << problem << '\n';
+        return UsageError;
+    }
+    doc = readDocument(path, reader, settingsFile);
+    if (profile < 1 || profile > static_cast<int>(doc.profiles.size())) {
+        std::cerr << "tesk: " << path << ": no profile " << profile << " (the file has " << doc.profiles.size()
+                  << ")\n";
+        return DataError;
+    }
+    doc.activeProfile = profile - 1;
+    return Ok;
 }
 
 void addInfoVerbs(CLI::App& app, VerbAction& action)

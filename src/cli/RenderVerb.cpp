@@ -77,17 +77,9 @@ int renderGraphs(Document& doc, const RenderOptions& o)
 
 int runRender(const RenderOptions& o)
 {
-    if (std::string problem = pictureOutputProblem(o.output); !problem.empty()) {
-        std::cerr << "tesk: " << problem << '\n';
-        return UsageError;
-    }
-    Document doc = readDocument(o.input, o.reader, o.settings);
-    if (o.profile < 1 || o.profile > static_cast<int>(doc.profiles.size())) {
-        std::cerr << "tesk: " << o.input << ": no profile " << o.profile << " (the file has " << doc.profiles.size()
-                  << ")\n";
-        return DataError;
-    }
-    doc.activeProfile = o.profile - 1;
+    Document doc;
+    if (const int code = readProfileForPicture(o.input, o.reader, o.settings, o.profile, o.output, doc); code != Ok)
+        return code;
     if (o.view == "scheme")
         return renderScheme(doc, o);
     if (o.view == "graphs")

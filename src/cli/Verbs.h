@@ -24,6 +24,12 @@ ErrorCriteria criteriaFromSettingsFile(const std::string& path);
 /// Reads a file through the dispatcher with a reader name and a settings file.
 Document readDocument(const std::string& path, const std::string& reader, const std::string& settingsFile);
 
+/// The file of a picture verb with its profile (1-based) made active. Checks the picture's
+/// output path first; returns the exit code when the output or the profile is refused
+/// (one line on stderr), Ok otherwise. Throws IoError or FormatError from the reader.
+int readProfileForPicture(const std::string& path, const std::string& reader, const std::string& settingsFile,
+                          int profile, const std::string& output, Document& doc);
+
 /// Each verb adds its sub-command and sets the action that runs it.
 /// "info", "dump", "convert" and "formats": reading and writing through the registry.
 void addInfoVerbs(CLI::App& app, VerbAction& action);

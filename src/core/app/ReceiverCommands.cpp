@@ -23,16 +23,15 @@ namespace {
 
 std::string comName(int n) { return "COM" + std::to_string(n); }
 
-// 1-based n of an entry "COMn" within the list, 0 otherwise.
-int comNumber(const std::string& entry)
+} // namespace
+
+int receiverComNumber(const std::string& entry)
 {
     for (int n = 1; n <= ReceiverPortCount; ++n)
         if (entry == comName(n))
             return n;
     return 0;
 }
-
-} // namespace
 
 ReceiverLinkSettings receiverLinkSettings(const Settings& settings)
 {
@@ -57,7 +56,7 @@ std::vector<std::string> receiverPortItems(const std::vector<std::string>& devic
 
 std::optional<std::string> receiverPortDevice(const std::string& entry, const std::vector<std::string>& devices)
 {
-    if (const int n = comNumber(entry); n > 0) {
+    if (const int n = receiverComNumber(entry); n > 0) {
         if (static_cast<size_t>(n) > devices.size())
             return std::nullopt;
         return devices[static_cast<size_t>(n - 1)];
@@ -148,7 +147,7 @@ Kelx64LoaderFiles writeKelx64LoaderFiles(const Document& doc, const std::string&
     const SequenceFiles written = saveSequence(format, doc, (fs::path(folder) / "out.swi").string());
     files.sequencePaths = written.paths;
     files.warnings = written.warnings;
-    const int n = comNumber(portEntry);
+    const int n = receiverComNumber(portEntry);
     const std::string port = n > 0 ? comName(n) : portEntry;
     files.paramPath = (fs::path(folder) / "param.dat").string();
     writeFileAtomically(files.paramPath, port + "\r\n1\r\nout.swi\r\n");

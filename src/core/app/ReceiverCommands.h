@@ -18,6 +18,8 @@ namespace tesk {
 /// The port entries of the "COM port" list: "COM1" ... "COM15", then every
 /// serial device of the system by its own name.
 std::vector<std::string> receiverPortItems(const std::vector<std::string>& devices);
+/// n of an entry "COM1" ... "COM15", 0 for any other text.
+int receiverComNumber(const std::string& entry);
 /// The device of a port entry: "COMn" is the n-th device of the system, a later
 /// entry the device itself, and a text that is no entry (a typed device path)
 /// is taken as it stands. nullopt when "COMn" has no n-th device.

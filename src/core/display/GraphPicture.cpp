@@ -64,26 +64,6 @@ struct Frame {
     PicturePoint pixel(double x, double y) const { return map.map(x, axis.at(y)); }
 };
 
-PictureItem textItem(double x, double y, std::string t, int anchor, double size, bool vertical = false)
-{
-    PictureItem item;
-    item.kind = PictureItem::Kind::Text;
-    item.points = {{x, y}};
-    item.text = std::move(t);
-    item.anchor = anchor;
-    item.fontSize = size;
-    item.vertical = vertical;
-    return item;
-}
-
-PictureItem lineItem(double x0, double y0, double x1, double y1)
-{
-    PictureItem item;
-    item.kind = PictureItem::Kind::Line;
-    item.points = {{x0, y0}, {x1, y1}};
-    return item;
-}
-
 // Ticks of a log axis over [lo, hi] (values): 1, 2, 5 per decade when few decades are shown,
 // decades only when many; a plain linear choice when the range holds fewer than two of them.
 std::vector<AxisTick> logTicks(double lo, double hi)

@@ -250,6 +250,26 @@ std::vector<AxisTick> axisTicks(double lo, double hi, int target, double offset,
     return ticks;
 }
 
+PictureItem textItem(double x, double y, std::string text, int anchor, double size, bool vertical)
+{
+    PictureItem item;
+    item.kind = PictureItem::Kind::Text;
+    item.points = {{x, y}};
+    item.text = std::move(text);
+    item.anchor = anchor;
+    item.fontSize = size;
+    item.vertical = vertical;
+    return item;
+}
+
+PictureItem lineItem(double x0, double y0, double x1, double y1)
+{
+    PictureItem item;
+    item.kind = PictureItem::Kind::Line;
+    item.points = {{x0, y0}, {x1, y1}};
+    return item;
+}
+
 SectionPicture drawSection(const PseudoSectionEngine& engine, const SectionPictureOptions& o)
 {
     const ContourSettings& s = engine.settings();
@@ -275,21 +295,9 @@ SectionPicture drawSection(const PseudoSectionEngine& engine, const SectionPictu
     frame.stroke = colour::Black;
     items.push_back(frame);
     auto text = [&](double x, double y, std::string t, int anchor, double size, bool vertical = false) {
-        PictureItem item;
-        item.kind = PictureItem::Kind::Text;
-        item.points = {{x, y}};
-        item.text = std::move(t);
-        item.anchor = anchor;
-        item.fontSize = size;
-        item.vertical = vertical;
-        items.push_back(std::move(item));
+        items.push_back(textItem(x, y, std::move(t), anchor, size, vertical));
     };
-    auto line = [&](double x0, double y0, double x1, double y1) {
-        PictureItem item;
-        item.kind = PictureItem::Kind::Line;
-        item.points = {{x0, y0}, {x1, y1}};
-        items.push_back(std::move(item));
-    };
+    auto line = [&](double x0, double y0, double x1, double y1) { items.push_back(lineItem(x0, y0, x1, y1)); };
     if (engine.nodes().size() >= 3) {
         for (const AxisTick& t : axisTicks(m.xmin, m.xmax, 8, o.xOffset, o.xScale)) {
             const double x = m.map(t.value, m.ymin).x;

@@ -52,6 +52,11 @@ struct SectionPicture {
     std::vector<PictureItem> items;
 };
 
+/// A text item anchored at (x, y): anchor 0 left end, 1 centre, 2 right end; size in points.
+PictureItem textItem(double x, double y, std::string text, int anchor, double size, bool vertical = false);
+/// A line item from (x0, y0) to (x1, y1) in the default stroke.
+PictureItem lineItem(double x0, double y0, double x1, double y1);
+
 /// Maps the node plane (x to the right, y downwards) onto a pixel rectangle.
 struct PlotMapping {
     double xmin = 0.0, xmax = 1.0, ymin = 0.0, ymax = 1.0; ///< plane extent

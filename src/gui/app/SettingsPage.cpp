@@ -138,14 +138,13 @@ QWidget* SettingsPage::buildGeneral()
                              "/dev/ttyUSB0 can be chosen or typed"));
     connect(m_portBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         Settings& settings = m_workbench.settings;
-        const QString entry = text.trimmed();
-        for (int n = 1; n <= ReceiverPortCount; ++n)
-            if (entry == QString("COM%1").arg(n)) {
-                settings.receiverPort = n - 1;
-                settings.receiverDevice.clear();
-                return;
-            }
-        settings.receiverDevice = entry.toStdString();
+        const std::string entry = text.trimmed().toStdString();
+        if (const int n = receiverComNumber(entry); n > 0) {
+            settings.receiverPort = n - 1;
+            settings.receiverDevice.clear();
+        } else {
+            settings.receiverDevice = entry;
+        }
     });
     m_protocolName = bindText("Edit9", s.protocolName);
     m_portRow[0] = new QLabel(tr("Port"));

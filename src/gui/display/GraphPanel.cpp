@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/GraphPanel.h"
+#include "gui/display/PicturePainter.h"
 
 #include "core/model/MeasurementRow.h"
 #include "core/numeric/NoValue.h"
@@ -25,8 +26,6 @@
 namespace tesk::gui {
 
 namespace {
-
-QColor qcolour(ColourRef c) { return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff), static_cast<int>((c >> 16) & 0xff)); }
 
 constexpr double kPointRadius = 6.0; // pixels around a drawn point that still hit it
 
@@ -157,10 +156,10 @@ void GraphChart::renderCurves(QImage& layer) const
     const auto shown = [&](size_t i) { return (*visible)[i] && (soloCurve < 0 || soloCurve == static_cast<int>(i)); };
     for (size_t i = 0; i < n && i < plan->twin.size(); ++i)
         if (shown(i))
-            drawCurve(plan->twin[i], qcolour((*styles)[i].line), true);
+            drawCurve(plan->twin[i], toQColor((*styles)[i].line), true);
     for (size_t i = 0; i < n; ++i)
         if (shown(i))
-            drawCurve(plan->main[i], qcolour((*styles)[i].line), false);
+            drawCurve(plan->main[i], toQColor((*styles)[i].line), false);
     painter.end();
     // Markers over every line, each curve in its own colours.
     const QRect clip = area.adjusted(-3, -3, 3, 3).toAlignedRect();
@@ -186,7 +185,7 @@ void GraphChart::renderCurves(QImage& layer) const
                 SeriesOptions shape = look;
                 if (triangle)
                     shape.marker = "triangle";
-                marker = markerImage(shape, qcolour(st.fill), qcolour(st.border), selected);
+                marker = markerImage(shape, toQColor(st.fill), toQColor(st.border), selected);
             }
             stamp(layer, marker, static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
         }
@@ -426,7 +425,7 @@ void GraphPanel::refillLegend()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m_visible[i] ? Qt::Checked : Qt::Unchecked);
         if (i < m_styles.size())
-            item->setForeground(qcolour(m_styles[i].line));
+            item->setForeground(toQColor(m_styles[i].line));
     }
     m_updatingLegend = false;
 }
@@ -444,19 +443,14 @@ void GraphPanel::syncLegendChecks()
 
 void GraphPanel::legendWheel(bool down)
 {
-    // The listed curves, in curve order, move their run of visible ones.
-    std::vector<int> listed;
-    std::vector<bool> shown;
-    for (int k = 0; k < m_legend->count(); ++k) {
-        const int curve = m_legend->item(k)->data(Qt::UserRole).toInt();
-        listed.push_back(curve);
-        shown.push_back(m_visible[static_cast<size_t>(curve)]);
-    }
-    const std::vector<bool> moved = tesk::legendWheel(shown, down);
-    if (moved == shown)
+    // The curves of the legend move their run of visible ones; the others keep theirs.
+    std::vector<bool> listed(m_plan.main.size(), false);
+    for (size_t i = 0; i < m_plan.main.size(); ++i)
+        listed[i] = m_plan.main[i].inLegend;
+    std::vector<bool> moved = legendWheelOverCurves(m_visible, listed, down);
+    if (moved == m_visible)
         return;
-    for (size_t k = 0; k < listed.size(); ++k)
-        m_visible[static_cast<size_t>(listed[k])] = moved[k];
+    m_visible = std::move(moved);
     syncLegendChecks();
     const int row = m_legend->currentRow();
     const int next = std::clamp(row + (down ? 1 : -1), 0, std::max(0, m_legend->count() - 1));

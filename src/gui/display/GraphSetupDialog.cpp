@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/GraphSetupDialog.h"
+#include "gui/display/PicturePainter.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -21,7 +22,6 @@ namespace tesk::gui {
 
 namespace {
 
-QColor qcolour(ColourRef c) { return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff), static_cast<int>((c >> 16) & 0xff)); }
 ColourRef rgbOf(const QColor& c) { return static_cast<ColourRef>(c.red()) | static_cast<ColourRef>(c.green()) << 8 | static_cast<ColourRef>(c.blue()) << 16; }
 
 } // namespace
@@ -32,7 +32,7 @@ GraphSetupDialog::GraphSetupDialog(MultiGraph& graph, QWidget* parent) : QDialog
     setWindowTitle(tr("Graphics setup"));
     setWindowFlag(Qt::Tool);
     m_picker = [this](ColourRef current) -> std::optional<ColourRef> {
-        const QColor c = QColorDialog::getColor(qcolour(current), this);
+        const QColor c = QColorDialog::getColor(toQColor(current), this);
         if (!c.isValid())
             return std::nullopt;
         return rgbOf(c);
@@ -165,7 +165,7 @@ QPushButton* GraphSetupDialog::colourButton(const char* name, ColourRef* target)
 
 void GraphSetupDialog::showColour(QPushButton* button, ColourRef colour)
 {
-    button->setStyleSheet(QStringLiteral("background-color: %1").arg(qcolour(colour).name()));
+    button->setStyleSheet(QStringLiteral("background-color: %1").arg(toQColor(colour).name()));
 }
 
 void GraphSetupDialog::load()
