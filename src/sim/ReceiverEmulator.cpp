@@ -233,12 +233,15 @@ void ReceiverEmulator::session()
                 up.words.push_back(word(b.substr(2, 2)));
                 abmn.push_back(abmnOfWords(up.words[up.words.size() - 2], up.words.back()));
             }
+            // Stored before the acknowledgement, so whoever got the acknowledgement sees the protocol.
+            {
+                std::lock_guard lock(m_mutex);
+                m_uploads.push_back(up);
+                if (m_config.measureUploads)
+                    m_config.records = homogeneousRecords(abmn, 5.0, 100.0, m_config.fourChannel);
+            }
             if (!writeAll(std::string("\x06\x06", 2)) || !readExact(b, 5) || b != "$A5EB")
                 return;
-            std::lock_guard lock(m_mutex);
-            m_uploads.push_back(up);
-            if (m_config.measureUploads)
-                m_config.records = homogeneousRecords(abmn, 5.0, 100.0, m_config.fourChannel);
             continue;
         }
         if (b == "$UD") {
