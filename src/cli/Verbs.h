@@ -50,6 +50,12 @@ void addDecayVerb(CLI::App& app, VerbAction& action);
 /// "qc": averaging of reciprocal and repeated rows, optionally written as a project.
 void addQcVerb(CLI::App& app, VerbAction& action);
 
+/// "edit" and "histogram": removal, selection and shift reduction of rows, and the
+/// histogram of a displayed parameter.
+void addEditVerbs(CLI::App& app, VerbAction& action);
+/// "topo": electrode elevations (and positions) from a topography text file.
+void addTopoVerb(CLI::App& app, VerbAction& action);
+
 /// "compare": two pseudo-sections of a line and their difference, stacked in one picture.
 void addCompareVerb(CLI::App& app, VerbAction& action);
 /// "render": a file's measurements drawn as a pseudo-section.

@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     addContourVerb(app, action);
     addDecayVerb(app, action);
     addQcVerb(app, action);
+    addEditVerbs(app, action);
+    addTopoVerb(app, action);
     addRenderVerb(app, action);
     addCompareVerb(app, action);
     addSequenceVerb(app, action);
