@@ -14,7 +14,7 @@ namespace tesk {
 enum class CoordinateRole : int { None = 0, OldX = 1, NewX = 2, X = 3, Alt = 4 };
 /// The five role texts in drop-down order: "None", "oX", "nX", "X", "Alt".
 const std::vector<std::string>& coordinateRoleNames();
-/// The role of a text (NoRole -> None for an unknown text).
+/// The role of a role text; None for an unknown text.
 CoordinateRole coordinateRoleOf(std::string_view text);
 
 /// The rows of a topography file, as the Coordinates window holds them.
@@ -46,7 +46,8 @@ void checkCoordinates(const Document& doc, CoordinateTable& table);
 /// column the first row whose value equals an electrode's x exactly; without one,
 /// and only with as many rows as distinct x, row k for the electrodes at the k-th
 /// x. Texts that are not numbers change nothing. Returns the number of electrodes
-/// changed. When an x changed the caller reruns the geometry (Change::Cable).
+/// whose x or elev took another value. When an x changed the caller reruns the
+/// geometry (Change::Cable).
 int applyCoordinates(Document& doc, const CoordinateTable& table);
 
 } // namespace tesk
