@@ -20,7 +20,8 @@ struct AkimaSpline {
 /// Akima spline through n knots (x[i], y[i]); with n <= 5 the result is empty
 /// (valid() false). The knots are sorted by x first. Knots that share an x make
 /// the slopes undefined: such a knot is dropped (the first of equal x is kept),
-/// and when fewer than six distinct knots remain no spline is built.
+/// and when fewer than six distinct knots remain no spline is built. Knots with a
+/// non-finite x or y are dropped the same way.
 AkimaSpline BuildAkimaSpline(const std::vector<double>& x, const std::vector<double>& y);
 
 /// Value at x; outside the knots the end cubics are extrapolated. An empty
