@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "cli/Verbs.h"
 
+#include "core/cableset/CableSet.h"
 #include "core/cableset/Coordinates.h"
 #include "core/formats/FormatRegistry.h"
 #include "core/model/ChangeStep.h"
@@ -77,6 +78,8 @@ void addTopoVerb(CLI::App& app, VerbAction& action)
                 matched += m ? 1 : 0;
             const int changed = applyCoordinates(doc, table);
             finishChange(doc, Change::Cable);
+            // The window gets xHoriz from drawing the cable chart; the file must carry it too.
+            computeHorizontalPositions(doc);
             const std::string written = saveDocument(*findFormat("project"), doc, o->output);
             std::cout << "rows read: " << table.rows.size() << ", rows matched: " << matched
                       << ", electrodes changed: " << changed << '\n'
