@@ -233,6 +233,102 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>Remove selected measurements</source>
+        <translation>Удалить выделенные измерения</translation>
+    </message>
+    <message>
+        <source>Remove hidden graphics</source>
+        <translation>Удалить скрытые графики</translation>
+    </message>
+    <message>
+        <source>Remove selected IP</source>
+        <translation>Удалить выделенные ВП</translation>
+    </message>
+    <message>
+        <source>Reduce shifths</source>
+        <translation>Уменьшить сдвиги</translation>
+    </message>
+    <message>
+        <source>Parameter histogram</source>
+        <translation>Гистограмма параметра</translation>
+    </message>
+    <message>
+        <source>Show SP data</source>
+        <translation>Показать данные ЕП</translation>
+    </message>
+    <message>
+        <source>Add electrode</source>
+        <translation>Добавить электрод</translation>
+    </message>
+    <message>
+        <source>Remove electrode</source>
+        <translation>Удалить электрод</translation>
+    </message>
+    <message>
+        <source>Reverse cable</source>
+        <translation>Развернуть косу</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>Сортировать</translation>
+    </message>
+    <message>
+        <source>Cable table/graph</source>
+        <translation>Таблица/график косы</translation>
+    </message>
+    <message>
+        <source>Rotate subwindows</source>
+        <translation>Повернуть подокна</translation>
+    </message>
+    <message>
+        <source>Import topography</source>
+        <translation>Импорт рельефа</translation>
+    </message>
+    <message>
+        <source>Interpolate value</source>
+        <translation>Интерполировать значение</translation>
+    </message>
+    <message>
+        <source>Interpolate all &quot;0&quot;</source>
+        <translation>Интерполировать все &quot;0&quot;</translation>
+    </message>
+    <message>
+        <source>Inverse Line</source>
+        <translation>Инвертировать линию</translation>
+    </message>
+    <message>
+        <source>Topography file</source>
+        <translation>Файл рельефа</translation>
+    </message>
+    <message>
+        <source>No line with two numbers in %1</source>
+        <translation>В файле %1 нет строк с двумя числами</translation>
+    </message>
+    <message>
+        <source>%1 values at or below zero have no place on the logarithmic axis</source>
+        <translation>Значений не больше нуля: %1, на логарифмической оси им нет места</translation>
+    </message>
+    <message>
+        <source>%1 readings without both receiver electrodes left out</source>
+        <translation>Пропущено отсчётов без обоих приёмных электродов: %1</translation>
+    </message>
+    <message>
+        <source>No linked measurements: nothing to correct</source>
+        <translation>Нет связанных измерений: исправлять нечего</translation>
+    </message>
+    <message>
+        <source>Stopped: nothing changed</source>
+        <translation>Остановлено: ничего не изменено</translation>
+    </message>
+    <message>
+        <source>%1 links, %2 factors fitted</source>
+        <translation>Связей: %1, подобрано множителей: %2</translation>
+    </message>
+    <message>
+        <source>Measurements that used the removed electrode were removed: %1</source>
+        <translation>Удалено измерений с удалённым электродом: %1</translation>
+    </message>
+    <message>
         <source>Electrode health</source>
         <translation>Состояние электродов</translation>
     </message>
@@ -962,6 +1058,51 @@ lines on a color contour image.</source>
     <message>
         <source>%1 electrodes, mean %2</source>
         <translation>электродов: %1, среднее %2</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::ElectrodeTableView</name>
+    <message>
+        <source>Select the measurement with the electrode</source>
+        <translation>Выделить измерения с электродом</translation>
+    </message>
+    <message>
+        <source>Select the measurement with the electrode (currentl)</source>
+        <translation>Выделить измерения с электродом (токовым)</translation>
+    </message>
+    <message>
+        <source>Select the measurement with the electrode (potential)</source>
+        <translation>Выделить измерения с электродом (приёмным)</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::CoordinatesWindow</name>
+    <message>
+        <source>Coordinates</source>
+        <translation>Координаты</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Проверить</translation>
+    </message>
+    <message>
+        <source>Mark the rows that match electrodes</source>
+        <translation>Отметить строки, совпадающие с электродами</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Take the new positions and elevations and close</source>
+        <translation>Взять новые положения и высоты и закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::SpWindow</name>
+    <message>
+        <source>SP, mV</source>
+        <translation>ЕП, мВ</translation>
     </message>
 </context>
 </TS>

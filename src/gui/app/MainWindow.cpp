@@ -214,6 +214,7 @@ void MainWindow::installPages()
 {
     DocumentController* c = m_controller;
     auto* cablePage = new CablePage(m_workbench, this);
+    m_cablePage = cablePage;
     pageContainer(MainPage::CableSet)->layout()->addWidget(cablePage);
     auto* profiles = new ProfileSelector(m_workbench, m_toolBar);
     m_toolBar->addWidget(profiles);
@@ -282,6 +283,7 @@ void MainWindow::installProtocolGrid()
 {
     DocumentController* c = m_controller;
     auto* grid = new ProtocolGridView(m_workbench, this, [this]() -> ArrayGenerator* { return &m_workbench.generator; });
+    m_grid = grid;
     grid->setMessageHook([this](const QString& text) { showMessage(text); });
     // The grid goes below whatever the page already holds, in a vertical splitter.
     QLayout* layout = pageContainer(MainPage::Protocol)->layout();
@@ -337,6 +339,8 @@ void MainWindow::installProtocolGrid()
     });
     // A new protocol starts a new undo history.
     connect(grid->createProtocolAction(), &QAction::triggered, this, [this] { m_workbench.undoRing.clearUndo(); });
+    installCableSidePane();
+    buildEditActions();
 }
 
 void MainWindow::buildStatusBar()

@@ -8,6 +8,7 @@
 #include "core/model/Progress.h"
 #include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
+#include "core/model/ChangeStep.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -22,13 +23,18 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QSettings;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 
 namespace tesk::gui {
 
 class CablePage;
+class CableSidePane;
+class CoordinatesWindow;
 class DecayWindow;
+class HistogramWindow;
+class SpWindow;
 class ElectrodeHealthWindow;
 class ErrorWindow;
 class OppositeSectionsWindow;
@@ -194,6 +200,51 @@ public:
     /// The display panel of the "Protocol" page.
     DisplayPanel* displayPanel() const { return m_display; }
 
+    // Editing the rows and the cable; each command is its own undo step.
+    /// "Remove selected measurements": removes the selected rows and shows how many went.
+    int removeSelectedMeasurements();
+    /// "Remove hidden graphics": in the graph view, removes the rows of hidden curves and of
+    /// curves without points. Returns the rows removed.
+    int removeHiddenCurves();
+    /// "Remove selected IP": the selected rows lose chargeability and selection.
+    int removeSelectedIP();
+    /// "Select the measurement with the electrode …" (role 0 any, 1 current, 2 potential).
+    int selectByElectrode(int electrode, int role);
+    /// "Parameter histogram": false (nothing shown) when no row has a value.
+    bool showParameterHistogram();
+    /// "Show SP data": false (nothing shown) when no row has a self-potential.
+    bool showSPData();
+    /// "Reduce shifths": fits and applies the electrode factors off the interface thread.
+    bool reduceShifts();
+    /// "Add electrode" and "Remove electrode" at the cable grid's current electrode.
+    bool addElectrodeAtCurrent();
+    bool removeCurrentElectrode();
+    /// "Reverse cable" and "Sort".
+    bool reverseCableCommand();
+    bool sortCableCommand();
+    /// The elevation pop-up of the cable grid: "Interpolate value" (electrode),
+    /// "Interpolate all "0"" (-1) and "Inverse Line".
+    int interpolateElevationAt(int electrode);
+    bool inverseLine();
+    /// "Cable table/graph": the protocol page's left pane shows the chart (true) or the table.
+    void setCableChartShown(bool shown);
+    /// "Rotate subwindows": the protocol page's panes side by side or stacked.
+    void rotateSubwindows();
+    /// "Import topography" of a chosen file: the "Coordinates" window, shown window-modal.
+    /// False when the file holds no data line (nothing shown); throws nothing.
+    bool importTopographyFile(const QString& path);
+    /// Ctrl+C / Ctrl+V in a control: the cable grid or the measurement grid (or a
+    /// widget inside them) copies or pastes; false for any other control, which keeps
+    /// its own copy and paste.
+    bool copyCells(QWidget* control);
+    bool pasteCells(QWidget* control);
+    CoordinatesWindow* coordinatesWindow() const { return m_coordinates; }
+    HistogramWindow* histogramWindow() const { return m_histogram; }
+    SpWindow* spWindow() const { return m_sp; }
+    CableSidePane* cableSidePane() const { return m_sidePane; }
+    CablePage* cablePage() const { return m_cablePage; }
+    ProtocolGridView* protocolGrid() const { return m_grid; }
+
     /// The update checker behind "Check for updates".
     UpdateChecker* updateChecker() const { return m_updateChecker; }
 
@@ -217,6 +268,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -230,6 +282,11 @@ private:
     void buildSequenceActions(QMenu* protocolMenu);
     void buildReceiverActions(QMenu* protocolMenu);
     void buildQualityActions();
+    void buildEditActions();
+    void installCableSidePane();
+    template <class Command> auto runEdit(Change what, Command&& command);
+    void showElevationMenu(int electrode, const QPoint& globalPos);
+    void importTopography();
     bool startKelx64Loader();
     std::optional<std::string> receiverDevice();
     ReceiverLinkSettings receiverLinkSettings() const;
@@ -272,6 +329,15 @@ private:
     ErrorWindow* m_errors = nullptr;
     OppositeSectionsWindow* m_opposite = nullptr;
     ElectrodeHealthWindow* m_health = nullptr;
+    CablePage* m_cablePage = nullptr;
+    ProtocolGridView* m_grid = nullptr;
+    CableSidePane* m_sidePane = nullptr;
+    QSplitter* m_protocolSplitter = nullptr;
+    CoordinatesWindow* m_coordinates = nullptr;
+    HistogramWindow* m_histogram = nullptr;
+    SpWindow* m_sp = nullptr;
+    QMenu* m_elevationMenu = nullptr;
+    int m_elevationElectrode = -1;
     int m_currentRow = -1;
 };
 

@@ -127,6 +127,21 @@ void CableChartView::showModel(const CableChart& model)
     setMeasurementMarks(m_marked[0], m_marked[1]);
 }
 
+void CableChartView::markMeasurement(const Document& doc, int row)
+{
+    std::vector<int> sources, receivers;
+    if (row >= 0 && static_cast<size_t>(row) < doc.measurements.size()) {
+        const MeasurementRow& r = doc.measurements[static_cast<size_t>(row)];
+        for (int c : {col::A, col::B})
+            if (r.electrode(c) >= 0)
+                sources.push_back(r.electrode(c));
+        for (int c : {col::M, col::N})
+            if (r.electrode(c) >= 0)
+                receivers.push_back(r.electrode(c));
+    }
+    setMeasurementMarks(sources, receivers);
+}
+
 void CableChartView::setMeasurementMarks(const std::vector<int>& sources, const std::vector<int>& receivers)
 {
     m_marked[0] = sources;

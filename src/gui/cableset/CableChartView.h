@@ -29,6 +29,8 @@ public:
     /// Rings around the electrodes of the current measurement: red for the
     /// sources (A, B), blue for the receivers (M, N); by cable-set index.
     void setMeasurementMarks(const std::vector<int>& sources, const std::vector<int>& receivers);
+    /// The rings of a row of the document (none for a row out of range).
+    void markMeasurement(const Document& doc, int row);
     /// The series of those rings (tests).
     QScatterSeries* markSeries(bool sources) const { return sources ? m_sourceMarks : m_receiverMarks; }
     /// Clicks are ignored while disabled (the "Protocol" page shows the chart).

@@ -252,21 +252,7 @@ void CablePage::refreshGrid()
 
 int CablePage::currentElectrode() const { return m_grid->currentRow(); }
 
-void CablePage::showMeasurement(int row)
-{
-    std::vector<int> sources, receivers;
-    const auto& rows = m_wb.document.measurements;
-    if (row >= 0 && static_cast<size_t>(row) < rows.size()) {
-        const MeasurementRow& r = rows[static_cast<size_t>(row)];
-        for (int c : {col::A, col::B})
-            if (r[c] >= 0)
-                sources.push_back(static_cast<int>(r[c]));
-        for (int c : {col::M, col::N})
-            if (r[c] >= 0)
-                receivers.push_back(static_cast<int>(r[c]));
-    }
-    m_chart->setMeasurementMarks(sources, receivers);
-}
+void CablePage::showMeasurement(int row) { m_chart->markMeasurement(m_wb.document, row); }
 
 void CablePage::refreshChart() { m_chart->showModel(drawCableChart(m_wb.document, currentElectrode(), m_highlightShown)); }
 

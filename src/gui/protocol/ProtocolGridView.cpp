@@ -486,6 +486,8 @@ void ProtocolGridView::currentsChanged()
 
 int ProtocolGridView::currentRow() const { return m_model->rowAt(m_grid->currentIndex().row()); }
 
+int ProtocolGridView::rowAtLine(int line) const { return m_model->rowAt(line); }
+
 void ProtocolGridView::refresh()
 {
     const QModelIndex current = m_grid->currentIndex();

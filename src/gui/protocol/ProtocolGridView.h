@@ -80,6 +80,10 @@ public:
 
     /// Row index shown in the current grid line; -1 when there is none.
     int currentRow() const;
+    /// Row index shown in a grid line (0-based); -1 when there is none.
+    int rowAtLine(int line) const;
+    /// The grid itself (`AdvStringGrid1`).
+    QTableView* table() const { return m_grid; }
 
 public slots:
     /// Lists the rows and headers again after the document changed elsewhere.
