@@ -76,6 +76,7 @@ constexpr Entry kTable[] = {
     {MsgId::NoRepeats, "Нет повторных измерений", "Нет повторных измерений"},
     {MsgId::PairsSkipped, "Пропущено пар с нулём или значениями разного знака: ",
      "Pairs skipped for a zero or values of opposite sign: "},
+    {MsgId::Removed, "Удалено ", "Removed "},
 };
 
 constexpr size_t kCount = static_cast<size_t>(MsgId::Count_);

@@ -51,6 +51,7 @@ enum class MsgId : int {
     NoReciprocals,         ///< no reciprocal pair to average (untranslated)
     NoRepeats,             ///< no repeated pair to average (untranslated)
     PairsSkipped,          ///< pairs left unaveraged for a zero or values of opposite sign; the count follows
+    Removed,               ///< "Removed " + count of removed rows
     Count_
 };
 

@@ -48,7 +48,7 @@ int RemoveSelected(Document& doc)
 
 std::string removedMessage(int count, Language lang)
 {
-    return (lang == Language::Russian ? "Удалено " : "Removed ") + std::to_string(count);
+    return std::string(message(MsgId::Removed, lang)) + std::to_string(count);
 }
 
 namespace {

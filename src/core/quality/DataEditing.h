@@ -23,7 +23,7 @@ int removeRowsWhere(Document& doc, const std::vector<bool>& drop);
 /// count (0 for an empty selection). The caller ends in Change::Rows and shows
 /// removedMessage.
 int RemoveSelected(Document& doc);
-/// "Удалено N" / "Removed N".
+/// The message of "Remove selected measurements": "Removed " and the count.
 std::string removedMessage(int count, Language lang);
 
 /// "Remove hidden graphics": removes every row whose curve in the graph type is
