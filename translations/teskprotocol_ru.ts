@@ -305,8 +305,8 @@
         <translation>В файле %1 нет строк с двумя числами</translation>
     </message>
     <message>
-        <source>%1 values at or below zero have no place on the logarithmic axis</source>
-        <translation>Значений не больше нуля: %1, на логарифмической оси им нет места</translation>
+        <source>%1 zero values have no place on the logarithmic axis</source>
+        <translation>Нулевых значений: %1, на логарифмической оси им нет места</translation>
     </message>
     <message>
         <source>%1 readings without both receiver electrodes left out</source>

@@ -123,7 +123,7 @@ int runHistogram(const HistogramOptions& o)
     }
     std::cout << "values: " << h.values << (h.logAxis ? ", logarithmic axis" : ", linear axis");
     if (h.skipped > 0)
-        std::cout << ", " << h.skipped << " at or below zero left out";
+        std::cout << ", " << h.skipped << " zeros left out";
     std::cout << '\n';
     for (size_t k = 0; k < h.count.size(); ++k)
         std::cout << ShortestNumber(h.position[k]) << ' ' << h.count[k] << '\n';

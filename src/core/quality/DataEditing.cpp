@@ -169,12 +169,13 @@ ParameterHistogramData ParameterHistogram(const Document& doc, int parameter, in
         if (isNoValue(v) || !std::isfinite(v))
             continue;
         if (h.logAxis) {
-            // No logarithm below zero: such values cannot stand on the axis.
-            if (v <= 0) {
+            // U/I and what follows from it carry the sign of K; the axis shows magnitudes,
+            // as the graphs do. Only a zero has no place on it.
+            if (v == 0) {
                 ++h.skipped;
                 continue;
             }
-            v = std::log10(v);
+            v = std::log10(std::fabs(v));
         }
         values.push_back(v);
     }

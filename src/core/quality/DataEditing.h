@@ -57,12 +57,12 @@ struct ParameterHistogramData {
     bool shown = false;                   ///< false without values (nothing is shown)
     bool logAxis = true;                  ///< false for "QF" (3) and apparent polarizability (4)
     int values = 0;                       ///< values counted
-    int skipped = 0;                      ///< values <= 0 left out of a logarithmic axis
+    int skipped = 0;                      ///< zeros left out of a logarithmic axis
     std::vector<double> position;         ///< 40 bar positions (10^position on a log axis)
     std::vector<int> count;               ///< 40 bar heights
 };
 /// Bins of "Parameter histogram": 40 bins between min and max, bin
-/// round-half-even((v - min) / (max - min) * 39), log10 of the values on a log axis.
+/// round-half-even((v - min) / (max - min) * 39), log10 of the magnitudes on a log axis.
 /// All values equal: every value in bin 0, bars one unit apart.
 ParameterHistogramData ParameterHistogram(const Document& doc, int parameter, int ipSelector);
 

@@ -258,7 +258,7 @@ bool MainWindow::showParameterHistogram()
     m_histogram->show();
     m_histogram->raise();
     if (data.skipped > 0)
-        statusBar()->showMessage(tr("%1 values at or below zero have no place on the logarithmic axis").arg(data.skipped),
+        statusBar()->showMessage(tr("%1 zero values have no place on the logarithmic axis").arg(data.skipped),
                                  5000);
     return true;
 }

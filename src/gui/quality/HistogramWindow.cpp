@@ -73,7 +73,8 @@ void HistogramWindow::showHistogram(const ParameterHistogramData& data)
         auto* log = new QLogValueAxis;
         log->setBase(10);
         log->setLabelFormat("%g");
-        log->setMinorTickCount(-1);
+        log->setMinorTickCount(0);
+        log->setMinorGridLineVisible(false);
         x = log;
     } else {
         x = new QValueAxis;
@@ -81,6 +82,7 @@ void HistogramWindow::showHistogram(const ParameterHistogramData& data)
     x->setGridLineVisible(false);
     auto* y = new QValueAxis;
     y->setRange(0, highest * 1.1);
+    y->applyNiceNumbers();
     y->setLabelFormat("%d");
     y->setGridLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace tesk::gui {
 
@@ -39,18 +40,24 @@ SpWindow::SpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     QPen pen(Qt::red);
     pen.setWidth(2);
     m_mean->setPen(pen);
-    m_mean->setPointsVisible(true);
-    m_mean->setMarkerSize(6);
     m_mean->setColor(Qt::red);
+    m_meanMarks = new QScatterSeries;
+    m_meanMarks->setObjectName("SpMeanMarks");
+    m_meanMarks->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    m_meanMarks->setMarkerSize(7);
+    m_meanMarks->setColor(Qt::white);
+    m_meanMarks->setBorderColor(Qt::red);
     chart->addSeries(m_points);
     chart->addSeries(m_mean);
+    chart->addSeries(m_meanMarks);
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("X, m"));
     auto* y = new QValueAxis;
     y->setTitleText(tr("SP, mV"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    for (QXYSeries* s : {static_cast<QXYSeries*>(m_points), static_cast<QXYSeries*>(m_mean)}) {
+    for (QXYSeries* s : {static_cast<QXYSeries*>(m_points), static_cast<QXYSeries*>(m_mean),
+                         static_cast<QXYSeries*>(m_meanMarks)}) {
         s->attachAxis(x);
         s->attachAxis(y);
     }
@@ -65,6 +72,7 @@ void SpWindow::showGraph(const SpGraph& graph)
         mean.append(QPointF(graph.meanX[i], graph.meanY[i]));
     m_points->replace(points);
     m_mean->replace(mean);
+    m_meanMarks->replace(mean);
     if (points.isEmpty())
         return;
     auto xs = std::minmax_element(graph.x.begin(), graph.x.end());
@@ -72,8 +80,12 @@ void SpWindow::showGraph(const SpGraph& graph)
     const double dx = std::max(1.0, (*xs.second - *xs.first) * 0.05);
     const double dy = std::max(1.0, (*ys.second - *ys.first) * 0.1);
     QChart* chart = m_view->chart();
-    chart->axes(Qt::Horizontal).first()->setRange(*xs.first - dx, *xs.second + dx);
-    chart->axes(Qt::Vertical).first()->setRange(*ys.first - dy, *ys.second + dy);
+    for (auto [orientation, lo, hi] : {std::tuple{Qt::Horizontal, *xs.first - dx, *xs.second + dx},
+                                       std::tuple{Qt::Vertical, *ys.first - dy, *ys.second + dy}}) {
+        auto* axis = static_cast<QValueAxis*>(chart->axes(orientation).first());
+        axis->setRange(lo, hi);
+        axis->applyNiceNumbers();
+    }
 }
 
 } // namespace tesk::gui

@@ -27,6 +27,7 @@ private:
     QChartView* m_view = nullptr;
     QScatterSeries* m_points = nullptr;
     QLineSeries* m_mean = nullptr;
+    QScatterSeries* m_meanMarks = nullptr; ///< white markers with a red outline on the line
 };
 
 } // namespace tesk::gui

@@ -146,7 +146,7 @@ TEST(DataEditingTest, HistogramEdgeCases)
 {
     Document doc = lineDocument(10);
     EXPECT_FALSE(ParameterHistogram(doc, indexOf(Parameter::AppRes), 0).shown);
-    for (double q : {2.0, 2.0, -1.0}) {
+    for (double q : {2.0, -2.0, 0.0}) {
         MeasurementRow r = row(0, 1, 2, 3);
         r[col::Weight] = q;
         r[col::ObservedUI] = q;
@@ -157,9 +157,11 @@ TEST(DataEditingTest, HistogramEdgeCases)
     ASSERT_TRUE(qf.shown);
     EXPECT_FALSE(qf.logAxis);
     EXPECT_EQ(qf.count[0], 1);
-    EXPECT_EQ(qf.count[39], 2);
-    EXPECT_NEAR(qf.position[0], -1, 1e-12);
-    // On a log axis the value at or below zero has no place; the equal rest share bin 0.
+    EXPECT_EQ(qf.count[20], 1) << "0 lies at 19.5 bins: rounded half to even";
+    EXPECT_EQ(qf.count[39], 1);
+    EXPECT_NEAR(qf.position[0], -2, 1e-12);
+    // A signed U/I stands on a log axis by its magnitude; a zero has no place there and
+    // the equal magnitudes share bin 0.
     const ParameterHistogramData rho = ParameterHistogram(doc, indexOf(Parameter::ObservedUI), 0);
     ASSERT_TRUE(rho.shown);
     EXPECT_EQ(rho.skipped, 1);

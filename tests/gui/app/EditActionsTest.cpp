@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScatterSeries>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -88,6 +89,9 @@ struct Window {
         dialogs.attach(w);
         w.controller()->replaceDocument(std::move(doc));
         w.show();
+        // Window shortcuts need the window active, as it is under the user's hands.
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     }
     Document& doc() { return w.workbench().document; }
     void trigger(const char* name)
@@ -109,7 +113,13 @@ TEST(EditActions, RemoveSelectedReportsTheCountAndUndoBringsTheRowsBack)
     ASSERT_FALSE(t.dialogs.messages.isEmpty());
     EXPECT_EQ(t.dialogs.messages.back(), "Removed 2");
     EXPECT_EQ(t.w.findChild<QAction*>("N41")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
-    t.trigger("N49");
+    // Ctrl+Z from the measurement grid, where any other key starts an edit.
+    QTableView* grid = t.w.protocolGrid()->table();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QSignalSpy undone(t.w.findChild<QAction*>("N49"), &QAction::triggered);
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone.count(), 1);
     EXPECT_EQ(t.doc().measurements.size(), 6u) << "the removal is one undo step";
 
     // "Remove selected IP" keeps the rows.
