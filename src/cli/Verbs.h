@@ -53,6 +53,10 @@ void addQcVerb(CLI::App& app, VerbAction& action);
 /// "edit" and "histogram": removal, selection and shift reduction of rows, and the
 /// histogram of a displayed parameter.
 void addEditVerbs(CLI::App& app, VerbAction& action);
+/// "import-table": values of a text table or spreadsheet merged into a protocol.
+void addImportTableVerb(CLI::App& app, VerbAction& action);
+/// "soundings": the 1-D sounding file (.tlf) of one array type.
+void addSoundingsVerb(CLI::App& app, VerbAction& action);
 /// "topo": electrode elevations (and positions) from a topography text file.
 void addTopoVerb(CLI::App& app, VerbAction& action);
 

@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     addQcVerb(app, action);
     addEditVerbs(app, action);
     addTopoVerb(app, action);
+    addImportTableVerb(app, action);
+    addSoundingsVerb(app, action);
     addRenderVerb(app, action);
     addCompareVerb(app, action);
     addSequenceVerb(app, action);

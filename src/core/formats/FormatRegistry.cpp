@@ -15,6 +15,7 @@
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
 #include "core/formats/ResultTable.h"
+#include "core/formats/SoundingExport.h"
 #include "core/formats/SyscalText.h"
 #include "core/formats/TqipFile.h"
 #include "core/formats/Tx0File.h"
@@ -53,6 +54,8 @@ std::vector<Format> makeFormats()
     f.push_back(volarSequenceFormat());
     f.push_back(bertDataFormat());
     f.push_back(ohmPiCsvFormat());
+    f.push_back(ip2Format());
+    f.push_back(soundingFormat());
     return f;
 }
 

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 TeskProtocol developers
+#pragma once
+
+#include "core/formats/FormatRegistry.h"
+#include "core/model/Document.h"
+#include "core/model/Messages.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesk {
+
+/// `exportIp2`: the ".ip2" text of the document (2-D IP inversion): window times,
+/// a header, one line per row (electrode x, U/I, weight, chargeability, window
+/// values × U/I / 100), then the topography block when the relief is not flat.
+/// Lines end in CR LF; reals in the project file's 23-character form.
+std::string exportIp2(const Document& doc);
+/// The ".ip2" writer of the registry ("ip2").
+Format ip2Format();
+
+/// The four pages of "Export to TeskIP1d".
+enum class SoundingPage : int { Symmetric = 0, PoleDipole = 1, DipoleDipole = 2, PolePole = 3 };
+/// Where a dipole-dipole sounding stands.
+enum class SoundingPoint : int { AbPosition = 0, AbMnCentre = 1 };
+
+/// The controls of the window, as the user sets them.
+struct SoundingOptions {
+    SoundingPage page = SoundingPage::Symmetric;
+    bool swapAbMn = false;              ///< page 0 "Swap AB<=>MN"
+    bool transformToSymmetric = true;   ///< page 1 "Transform to symmetric"
+    bool forwardAndReverse = false;     ///< page 1 "Forward and reverse array"
+    bool bottomSystem = false;          ///< page 1 "Bottom system"
+    std::optional<double> abLength;     ///< page 2: the chosen AB length; nullopt for "ALL"
+    bool separateDirections = false;    ///< page 2 "Separate forward and reverse array"
+    SoundingPoint point = SoundingPoint::AbMnCentre; ///< page 2 "Point of sounding"
+    int minPoints = 5;                  ///< "Min points"
+};
+
+/// What `openSoundingExport` prepares for the window.
+struct SoundingExportWindow {
+    bool transformEnabled = false; ///< rows of both "AMN" and "MNA" exist: the box is enabled and checked
+    SoundingPage firstPage = SoundingPage::Symmetric;
+};
+SoundingExportWindow openSoundingExport(const Document& doc);
+
+/// `fillAbLengths`: the distinct AB lengths of the rows with four electrodes
+/// (relative tolerance 0.01), ascending.
+std::vector<double> abLengths(const Document& doc);
+/// The items of the AB-length box: each length as CompactNumber (extra 0, adaptive), then "ALL".
+std::vector<std::string> fillAbLengths(const Document& doc);
+
+/// One sounding point's curve (`sound`).
+struct sound {
+    std::vector<double> abLengths, spacings, mnLengths, values, alignedValues, etas, alignedEtas, counts;
+    double position = 0.0;
+    double altitude = 0.0;
+};
+/// A common point: spacing, MN length, AB length.
+struct CommonPoint {
+    double spacing = 0.0, mnLength = 0.0, abLength = 0.0;
+};
+/// Stages 1 and 2 of `exportSoundings`: the soundings sorted by position with
+/// their values aligned on the common points.
+struct SoundingSet {
+    std::vector<sound> sndgs;
+    std::vector<CommonPoint> commonPoints;
+};
+SoundingSet collectSoundings(const Document& doc, const SoundingOptions& options);
+/// Stage 3: the ".tlf" text (CR LF), or empty when there is no sounding.
+std::string soundingFileText(const Document& doc, const SoundingSet& set, const SoundingOptions& options);
+/// collectSoundings then soundingFileText.
+std::string exportSoundings(const Document& doc, const SoundingOptions& options);
+/// The ".tlf" writer of the registry ("tlf"): the page openSoundingExport shows
+/// first, every other option at its default.
+Format soundingFormat();
+
+} // namespace tesk
