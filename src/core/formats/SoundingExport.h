@@ -28,14 +28,14 @@ enum class SoundingPoint : int { AbPosition = 0, AbMnCentre = 1 };
 /// The controls of the window, as the user sets them.
 struct SoundingOptions {
     SoundingPage page = SoundingPage::Symmetric;
-    bool swapAbMn = false;              ///< page 0 "Swap AB<=>MN"
-    bool transformToSymmetric = true;   ///< page 1 "Transform to symmetric"
-    bool forwardAndReverse = false;     ///< page 1 "Forward and reverse array"
-    bool bottomSystem = false;          ///< page 1 "Bottom system"
-    std::optional<double> abLength;     ///< page 2: the chosen AB length; nullopt for "ALL"
-    bool separateDirections = false;    ///< page 2 "Separate forward and reverse array"
+    bool swapAbMn = false;                           ///< page 0 "Swap AB<=>MN"
+    bool transformToSymmetric = true;                ///< page 1 "Transform to symmetric"
+    bool forwardAndReverse = false;                  ///< page 1 "Forward and reverse array"
+    bool bottomSystem = false;                       ///< page 1 "Bottom system"
+    std::optional<double> abLength;                  ///< page 2: the chosen AB length; nullopt for "ALL"
+    bool separateDirections = false;                 ///< page 2 "Separate forward and reverse array"
     SoundingPoint point = SoundingPoint::AbMnCentre; ///< page 2 "Point of sounding"
-    int minPoints = 5;                  ///< "Min points"
+    int minPoints = 5;                               ///< "Min points"
 };
 
 /// What `openSoundingExport` prepares for the window.
@@ -43,6 +43,10 @@ struct SoundingExportWindow {
     bool transformEnabled = false; ///< rows of both "AMN" and "MNA" exist: the box is enabled and checked
     SoundingPage firstPage = SoundingPage::Symmetric;
 };
+/// `openSoundingExport`: whether "Transform to symmetric" is enabled (and
+/// checked) and the page shown first: pole-dipole when "AMN" or "MNA" rows exist,
+/// else dipole-dipole ("ABMN", "MNAB"), else pole-pole ("AM", "MA"), else
+/// symmetric. Families are read from column 21 as the rows carry them.
 SoundingExportWindow openSoundingExport(const Document& doc);
 
 /// `fillAbLengths`: the distinct AB lengths of the rows with four electrodes
@@ -67,13 +71,25 @@ struct SoundingSet {
     std::vector<sound> sndgs;
     std::vector<CommonPoint> commonPoints;
 };
+/// Rows the page takes, grouped by exact sounding point and merged per point
+/// (the first reading stands on the symmetric and pole-pole pages; means on the
+/// others, where a reading without a value leaves the other one, except the
+/// transform's chargeability, kept only when both readings have one). Reads the
+/// document only.
 SoundingSet collectSoundings(const Document& doc, const SoundingOptions& options);
+/// True when the sounding has at least minPoints aligned values: it is written.
+bool soundingWritten(const sound& s, int minPoints);
 /// Stage 3: the ".tlf" text (CR LF), or empty when there is no sounding.
 std::string soundingFileText(const Document& doc, const SoundingSet& set, const SoundingOptions& options);
 /// collectSoundings then soundingFileText.
 std::string exportSoundings(const Document& doc, const SoundingOptions& options);
+/// The path a sounding file is written to: the chosen name with ".tlf" added
+/// unless it already ends so (any case).
+std::string soundingFilePath(const std::string& chosen);
 /// The ".tlf" writer of the registry ("tlf"): the page openSoundingExport shows
-/// first, every other option at its default.
+/// first, "Transform to symmetric" as it enables it, every other option at its
+/// default. The path is soundingFilePath; data without a sounding throw
+/// FormatError before anything is written.
 Format soundingFormat();
 
 } // namespace tesk
