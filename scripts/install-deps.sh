@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-tools-dev-tools libgl-dev libqt6opengl6-dev libxkbcommon-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev
+  libxlsxwriter-dev
 )
 
 missing=()

@@ -13,7 +13,9 @@ namespace tesk {
 /// (A1); an empty cell is an empty text. Texts are in the 1251 code page like
 /// every text of the core; numbers as their shortest round-trip text (dates and
 /// times as their serial number); booleans "1"/"0"; a formula cell shows its
-/// cached value.
+/// cached value (empty when the file holds none), an error cell its text
+/// ("#DIV/0!"). A row ends at its last non-empty cell and the rows end at the
+/// last row holding one, so rows may differ in length.
 struct SheetCells {
     std::string sheetName;
     std::vector<std::vector<std::string>> rows;
@@ -36,10 +38,15 @@ bool isSpreadsheetPath(std::string_view path);
 /// workbook, is damaged, encrypted or password-protected, exceeds the limits, or
 /// lacks the named sheet.
 SheetCells readXlsx(std::string_view bytes, const std::string& sheet = {}, const SpreadsheetLimits& limits = {});
-/// The cells of an .xls workbook (BIFF) on disk, chosen as readXlsx does.
-/// Throws IoError when the file cannot be read, FormatError as readXlsx.
+/// The cells of an .xls workbook (BIFF) on disk: the sheet named `sheet`, or
+/// without a name the first sheet (the .xls library reports no active tab).
+/// Throws IoError when the file cannot be read, FormatError as readXlsx (the
+/// limits apply to the sheet's stated dimensions).
 SheetCells readXls(const std::string& path, const std::string& sheet = {}, const SpreadsheetLimits& limits = {});
-/// By extension: readXls for ".xls", readXlsx (on the file's bytes) otherwise.
+/// readXlsx on the file's bytes, or readXls for a file named ".xls"; a zip
+/// workbook under an ".xls" name and an unencrypted .xls under another name are
+/// read as what they hold. A FormatError names path. Throws IoError when the
+/// file cannot be read.
 SheetCells readSpreadsheet(const std::string& path, const std::string& sheet = {});
 
 } // namespace tesk
