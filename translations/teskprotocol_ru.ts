@@ -233,6 +233,42 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>Import from text/excel</source>
+        <translation>Импорт из текста/excel</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Все файлы</translation>
+    </message>
+    <message>
+        <source>Export to TeskIP2d</source>
+        <translation>Экспорт в TeskIP2d</translation>
+    </message>
+    <message>
+        <source>Export to TeskIP1D</source>
+        <translation>Экспорт в TeskIP1D</translation>
+    </message>
+    <message>
+        <source>TeskIP2D files</source>
+        <translation>Файлы TeskIP2D</translation>
+    </message>
+    <message>
+        <source>TeskIP1d files</source>
+        <translation>Файлы TeskIP1d</translation>
+    </message>
+    <message>
+        <source>No line with a number in %1</source>
+        <translation>В файле %1 нет строк с числами</translation>
+    </message>
+    <message>
+        <source>%1 rows took values</source>
+        <translation>Строк получили значения: %1</translation>
+    </message>
+    <message>
+        <source>%1 soundings collected into %2</source>
+        <translation>Зондирований собрано: %1, файл %2</translation>
+    </message>
+    <message>
         <source>Remove selected measurements</source>
         <translation>Удалить выделенные измерения</translation>
     </message>
@@ -1103,6 +1139,108 @@ lines on a color contour image.</source>
     <message>
         <source>SP, mV</source>
         <translation>ЕП, мВ</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::TableImportWindow</name>
+    <message>
+        <source>Export text data</source>
+        <translation>Экспорт текстовых данных</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Import data</source>
+        <translation>Импортировать данные</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Начало</translation>
+    </message>
+    <message>
+        <source>Set start line of data</source>
+        <translation>Задать первую строку данных</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Конец</translation>
+    </message>
+    <message>
+        <source>Set end line of data</source>
+        <translation>Задать последнюю строку данных</translation>
+    </message>
+    <message>
+        <source>Select column headers  in first row</source>
+        <translation>Выберите заголовки столбцов в первой строке</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::SoundingExportDialog</name>
+    <message>
+        <source>Export to TeskIP1d</source>
+        <translation>Экспорт в TeskIP1d</translation>
+    </message>
+    <message>
+        <source>Swap AB&lt;=&gt;MN</source>
+        <translation>Поменять AB&lt;=&gt;MN</translation>
+    </message>
+    <message>
+        <source>Symmetric</source>
+        <translation>Симметричная</translation>
+    </message>
+    <message>
+        <source>Transform to symmetric</source>
+        <translation>Пересчитывать в четырехэлектродную</translation>
+    </message>
+    <message>
+        <source>Forward and reverse array</source>
+        <translation>Прямая и обратная установки</translation>
+    </message>
+    <message>
+        <source>Bottom system</source>
+        <translation>Донные измерения</translation>
+    </message>
+    <message>
+        <source>Pole-dipole</source>
+        <translation>Поль-диполь</translation>
+    </message>
+    <message>
+        <source>Length AB</source>
+        <translation>Длина AB</translation>
+    </message>
+    <message>
+        <source>Separate forward and reverse array</source>
+        <translation>Разделить прямой и обратный ход</translation>
+    </message>
+    <message>
+        <source>AB position</source>
+        <translation>Положение AB</translation>
+    </message>
+    <message>
+        <source>AB/MN center</source>
+        <translation>Центр AB/MN</translation>
+    </message>
+    <message>
+        <source>Point of sounding</source>
+        <translation>Точка зондирования</translation>
+    </message>
+    <message>
+        <source>Dipole-dipole</source>
+        <translation>Диполь-диполь</translation>
+    </message>
+    <message>
+        <source>Pole-Pole</source>
+        <translation>Поль-поль</translation>
+    </message>
+    <message>
+        <source>Min points</source>
+        <translation>Мин.точек</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
     </message>
 </context>
 </TS>

@@ -341,6 +341,7 @@ void MainWindow::installProtocolGrid()
     connect(grid->createProtocolAction(), &QAction::triggered, this, [this] { m_workbench.undoRing.clearUndo(); });
     installCableSidePane();
     buildEditActions();
+    buildImportExportActions();
 }
 
 void MainWindow::buildStatusBar()

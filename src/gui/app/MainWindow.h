@@ -34,6 +34,8 @@ class CableSidePane;
 class CoordinatesWindow;
 class DecayWindow;
 class HistogramWindow;
+class SoundingExportDialog;
+class TableImportWindow;
 class SpWindow;
 class ElectrodeHealthWindow;
 class ErrorWindow;
@@ -245,6 +247,20 @@ public:
     CablePage* cablePage() const { return m_cablePage; }
     ProtocolGridView* protocolGrid() const { return m_grid; }
 
+    /// "Import from text/excel" of a chosen file: its cells in the "Export text data"
+    /// window (window-modal) with the column settings of the last import; "OK" merges
+    /// them. False (nothing shown) for a table without numbers or a spreadsheet that
+    /// cannot be read (the reason shown).
+    bool importTableFile(const QString& path);
+    TableImportWindow* tableImportWindow() const { return m_tableImport; }
+    /// "Export to TeskIP2d" to a path. True when written.
+    bool exportIp2To(const QString& path);
+    /// "Export to TeskIP1D": the sounding window, prepared for the data.
+    void showSoundingExport();
+    SoundingExportDialog* soundingExportDialog() const { return m_soundings; }
+    /// Where "settab.in" lives: beside the settings file, else the user's configuration folder.
+    QString columnSettingsPath() const;
+
     /// The update checker behind "Check for updates".
     UpdateChecker* updateChecker() const { return m_updateChecker; }
 
@@ -283,6 +299,8 @@ private:
     void buildReceiverActions(QMenu* protocolMenu);
     void buildQualityActions();
     void buildEditActions();
+    void buildImportExportActions();
+    void mergeImportedTable();
     void installCableSidePane();
     template <class Command> auto runEdit(Change what, Command&& command);
     void showElevationMenu(int electrode, const QPoint& globalPos);
@@ -336,6 +354,8 @@ private:
     CoordinatesWindow* m_coordinates = nullptr;
     HistogramWindow* m_histogram = nullptr;
     SpWindow* m_sp = nullptr;
+    TableImportWindow* m_tableImport = nullptr;
+    SoundingExportDialog* m_soundings = nullptr;
     QMenu* m_elevationMenu = nullptr;
     int m_elevationElectrode = -1;
     int m_currentRow = -1;
