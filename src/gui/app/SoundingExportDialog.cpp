@@ -23,6 +23,8 @@ SoundingExportDialog::SoundingExportDialog(const Document& doc, std::function<QS
     setObjectName("SoundingExportWindow");
     setWindowTitle(tr("Export to TeskIP1d"));
     setWindowFlag(Qt::Tool);
+    // Wide enough for the four page tabs side by side.
+    setMinimumWidth(480);
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName("SoundingPages");
