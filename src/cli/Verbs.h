@@ -57,6 +57,8 @@ void addEditVerbs(CLI::App& app, VerbAction& action);
 void addImportTableVerb(CLI::App& app, VerbAction& action);
 /// "soundings": the 1-D sounding file (.tlf) of one array type.
 void addSoundingsVerb(CLI::App& app, VerbAction& action);
+/// "measure": a protocol run on the simulated generator and meter, written as a project.
+void addMeasureVerb(CLI::App& app, VerbAction& action);
 /// "topo": electrode elevations (and positions) from a topography text file.
 void addTopoVerb(CLI::App& app, VerbAction& action);
 

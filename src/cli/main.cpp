@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     addTopoVerb(app, action);
     addImportTableVerb(app, action);
     addSoundingsVerb(app, action);
+    addMeasureVerb(app, action);
     addRenderVerb(app, action);
     addCompareVerb(app, action);
     addSequenceVerb(app, action);
