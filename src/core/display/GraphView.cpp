@@ -39,19 +39,6 @@ int indexIn(double v, size_t size)
     return i >= 0 && i < static_cast<long long>(size) ? static_cast<int>(i) : -1;
 }
 
-int curveColumn(int graphType)
-{
-    switch (graphType) {
-    case 0:
-        return col::Level;
-    case 1:
-    case 2:
-        return col::SourceGroup;
-    default:
-        return col::ReceiverGroup;
-    }
-}
-
 int xColumn(int graphType)
 {
     switch (graphType) {
@@ -197,6 +184,19 @@ template <typename F> void forVisiblePoints(const GraphPlan& plan, const std::ve
 
 } // namespace
 
+int graphCurveColumn(int graphType)
+{
+    switch (graphType) {
+    case 0:
+        return col::Level;
+    case 1:
+    case 2:
+        return col::SourceGroup;
+    default:
+        return col::ReceiverGroup;
+    }
+}
+
 std::string parameterAxisCaption(int parameter)
 {
     static const char* const captions[ParameterCount] = {"U/Ic", "ρa", "U/Io", "QF", "ηa", "U/Iη", "MF", "Umv", "U/MN"};
@@ -241,7 +241,7 @@ GraphPlan prepareGraphView(Document& doc, DisplayState& display, const FamilyFil
     for (size_t i = 0; i < n; ++i)
         plan.main[i].title = plan.twin[i].title = curveTitle(doc, graphType, i);
 
-    const int cc = curveColumn(graphType), xc = xColumn(graphType);
+    const int cc = graphCurveColumn(graphType), xc = xColumn(graphType);
     for (size_t i = 0; i < doc.measurements.size(); ++i) {
         const MeasurementRow& r = doc.measurements[i];
         const double p = r[col::Profile];

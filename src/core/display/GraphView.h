@@ -23,6 +23,8 @@ enum class GraphType : int {
     CombinedIsoReceivers = 4, ///< curve per receiver pair over the signed spacing, normalised
 };
 inline constexpr int GraphTypeCount = 5;
+/// The row column that names a row's curve: level (type 0), source pair (1, 2) or receiver pair (3, 4).
+int graphCurveColumn(int graphType);
 /// True for the two combined types (2 and 4): x is the signed spacing and "Norm" applies.
 constexpr bool isCombinedGraph(int graphType)
 {

@@ -4,6 +4,7 @@
 
 #include "core/model/Placement.h"
 #include "core/numeric/Codepage.h"
+#include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
 #include "core/protocol/ArrayFamily.h"
 
@@ -32,24 +33,6 @@ const std::array<std::vector<std::string>, ImportColumnTypeCount> kUnits = {{
     {"mV/V", "%", "deg", "urad"},
     {"%", "V"},
 }};
-
-// Lines of a text, CR LF or LF; the text is 1251 as every text of the core.
-std::vector<std::string_view> textLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::string commasToBlanks(std::string_view line)
 {
@@ -123,7 +106,7 @@ bool LoadTextIntoGrid(ImportGrid& grid, std::string_view bytes)
 {
     std::string storage;
     const std::string_view text = fileTextView(bytes, storage);
-    const std::vector<std::string_view> lines = textLines(text);
+    const std::vector<std::string_view> lines = splitLines(text);
     resetGrid(grid);
     const bool anyNumber = std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
         return !SplitNumbers(line).empty() || !SplitNumbers(commasToBlanks(line)).empty();
@@ -170,7 +153,7 @@ void LoadSpreadsheetIntoGrid(ImportGrid& grid, const SheetCells& sheet)
 void LoadColumnSettings(ImportGrid& grid, std::string_view settings)
 {
     std::string storage;
-    const std::vector<std::string_view> lines = textLines(fileTextView(settings, storage));
+    const std::vector<std::string_view> lines = splitLines(fileTextView(settings, storage));
     for (int r = TypeRow; r <= UnitRow; ++r) {
         if (static_cast<size_t>(r) >= lines.size())
             return;

@@ -2,9 +2,11 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/quality/DataEditing.h"
 
+#include "core/display/GraphView.h"
 #include "core/model/DisplayState.h"
 #include "core/model/Geometry.h"
 #include "core/model/Placement.h"
+#include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
 
 #include <algorithm>
@@ -51,26 +53,9 @@ std::string removedMessage(int count, Language lang)
     return std::string(message(MsgId::Removed, lang)) + std::to_string(count);
 }
 
-namespace {
-
-int curveColumn(int graphType)
-{
-    switch (graphType) {
-    case 0:
-        return col::Level;
-    case 1:
-    case 2:
-        return col::SourceGroup;
-    default:
-        return col::ReceiverGroup;
-    }
-}
-
-} // namespace
-
 int RemoveHiddenCurves(Document& doc, int graphType, const std::vector<bool>& curveShown)
 {
-    const int c = curveColumn(graphType);
+    const int c = graphCurveColumn(graphType);
     std::vector<bool> drop(doc.measurements.size());
     for (size_t i = 0; i < drop.size(); ++i) {
         const double g = doc.measurements[i][c];
@@ -130,30 +115,17 @@ int pasteVoltages(Document& doc, const std::vector<int>& rows, const std::vector
 std::vector<std::vector<std::string>> clipboardCells(std::string_view text)
 {
     std::vector<std::vector<std::string>> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!(last && line.empty())) {
-            std::vector<std::string> cells;
-            size_t s = 0;
-            while (true) {
-                const size_t tab = line.find('\t', s);
-                cells.emplace_back(line.substr(s, tab == std::string_view::npos ? std::string_view::npos : tab - s));
-                if (tab == std::string_view::npos)
-                    break;
-                s = tab + 1;
-            }
-            lines.push_back(std::move(cells));
+    for (std::string_view line : splitLines(text)) {
+        std::vector<std::string> cells;
+        size_t s = 0;
+        while (true) {
+            const size_t tab = line.find('\t', s);
+            cells.emplace_back(line.substr(s, tab == std::string_view::npos ? std::string_view::npos : tab - s));
+            if (tab == std::string_view::npos)
+                break;
+            s = tab + 1;
         }
-        if (last)
-            break;
-        start = end + 1;
+        lines.push_back(std::move(cells));
     }
     return lines;
 }
