@@ -233,6 +233,18 @@
 <context>
     <name>tesk::gui::MainWindow</name>
     <message>
+        <source>Electrodes resistance</source>
+        <translation>Сопротивление электродов</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
         <source>Import from text/excel</source>
         <translation>Импорт из текста/excel</translation>
     </message>
@@ -1241,6 +1253,13 @@ lines on a color contour image.</source>
     <message>
         <source>Save</source>
         <translation>Сохранить</translation>
+    </message>
+</context>
+<context>
+    <name>tesk::gui::MeterPage</name>
+    <message>
+        <source>Load protocol</source>
+        <translation>Загрузить протокол</translation>
     </message>
 </context>
 </TS>

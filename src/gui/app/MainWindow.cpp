@@ -342,6 +342,7 @@ void MainWindow::installProtocolGrid()
     installCableSidePane();
     buildEditActions();
     buildImportExportActions();
+    buildMeterActions();
 }
 
 void MainWindow::buildStatusBar()

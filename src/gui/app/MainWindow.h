@@ -34,6 +34,8 @@ class CableSidePane;
 class CoordinatesWindow;
 class DecayWindow;
 class HistogramWindow;
+class ElectrodeResistanceWindow;
+class MeterPage;
 class SoundingExportDialog;
 class TableImportWindow;
 class SpWindow;
@@ -261,6 +263,13 @@ public:
     /// Where "settab.in" lives: beside the settings file, else the user's configuration folder.
     QString columnSettingsPath() const;
 
+    /// The "PLW-NIX" page.
+    MeterPage* meterPage() const { return m_meter; }
+    /// "Electrodes resistance" (PLW edition only): the grounding resistances from the
+    /// rows' line resistances. False when the command does not apply or no row has one.
+    bool showElectrodeResistances();
+    ElectrodeResistanceWindow* electrodeResistanceWindow() const { return m_resistances; }
+
     /// The update checker behind "Check for updates".
     UpdateChecker* updateChecker() const { return m_updateChecker; }
 
@@ -300,6 +309,7 @@ private:
     void buildQualityActions();
     void buildEditActions();
     void buildImportExportActions();
+    void buildMeterActions();
     void mergeImportedTable();
     void installCableSidePane();
     template <class Command> auto runEdit(Change what, Command&& command);
@@ -355,6 +365,8 @@ private:
     HistogramWindow* m_histogram = nullptr;
     SpWindow* m_sp = nullptr;
     TableImportWindow* m_tableImport = nullptr;
+    MeterPage* m_meter = nullptr;
+    ElectrodeResistanceWindow* m_resistances = nullptr;
     SoundingExportDialog* m_soundings = nullptr;
     QMenu* m_elevationMenu = nullptr;
     int m_elevationElectrode = -1;
