@@ -138,7 +138,7 @@ std::vector<long long> SplitIntegers(std::string_view line, int skip)
     std::vector<long long> out;
     for (double v : SplitNumbers(line, skip)) {
         double r = std::round(v);
-        if (r > 9.2e18 || r < -9.2e18)
+        if (!(r <= 9.2e18 && r >= -9.2e18)) // NaN too: its cast is undefined
             continue;
         out.push_back(static_cast<long long>(r));
     }

@@ -33,6 +33,8 @@ public:
     bool atEnd() const { return m_at >= m_text.size(); }
     /// Bytes not yet read.
     size_t remainingBytes() const { return m_text.size() - m_at; }
+    /// Lines read so far: the 1-based number of the last line next() gave.
+    size_t linesRead() const { return m_lines; }
     /// The next line; empty at the end.
     std::string_view next()
     {
@@ -44,12 +46,14 @@ public:
         if (i < m_text.size() && m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
             ++i;
         m_at = i < m_text.size() ? i + 1 : i;
+        ++m_lines;
         return line;
     }
 
 private:
     std::string_view m_text;
     size_t m_at = 0;
+    size_t m_lines = 0;
 };
 
 /// Compact text of a number: "*" for NoValue, the integer text when the value is
