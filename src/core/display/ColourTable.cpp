@@ -4,6 +4,7 @@
 
 #include "core/numeric/FileIo.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tesk {
@@ -32,6 +33,12 @@ std::vector<long long> integersIn(std::string_view text, size_t count)
     return out;
 }
 
+// A colour component as written, out-of-range values clamped to 0 ... 255.
+int component(long long v)
+{
+    return static_cast<int>(std::clamp(v, 0LL, 255LL));
+}
+
 } // namespace
 
 ColourTable readAttribIni(std::string_view text)
@@ -50,7 +57,7 @@ ColourTable readAttribIni(std::string_view text)
         if (rgb.size() < 3)
             continue;
         table.push_back({std::string(line.substr(0, eq)),
-                         rgbColour(static_cast<int>(rgb[0]), static_cast<int>(rgb[1]), static_cast<int>(rgb[2]))});
+                         rgbColour(component(rgb[0]), component(rgb[1]), component(rgb[2]))});
     }
     return table;
 }

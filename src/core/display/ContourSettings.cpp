@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/ContourSettings.h"
 
+#include "core/numeric/InputText.h"
 #include "core/numeric/NumberText.h"
 
 #include <cmath>
@@ -41,25 +42,31 @@ bool LoadSettings(std::string_view text, ContourSettings& s)
     const std::vector<double> v = SplitNumbers(text);
     if (v.size() < 16)
         return false;
-    auto colourAt = [&](size_t i) { return static_cast<ColourRef>(static_cast<long long>(v[i]) & 0xFFFFFF); };
-    auto intAt = [&](size_t i) { return static_cast<int>(std::lround(v[i])); };
     ContourSettings r = s;
-    r.minContour = colourAt(0);
-    r.maxContour = colourAt(1);
-    r.minIsoline = colourAt(2);
-    r.maxIsoline = colourAt(3);
-    r.thirdContour = colourAt(4);
-    r.twoThirdsContour = colourAt(5);
-    r.levels = std::max(0, intAt(6));
-    r.marginLeft = intAt(7);
-    r.marginRight = intAt(8);
-    r.marginTop = intAt(9);
-    r.marginBottom = intAt(10);
-    r.useUserLimits = intAt(11) != 0;
-    r.isolinesVisible = intAt(12) != 0;
-    r.logScale = intAt(13) != 0;
-    r.colourBarVisible = intAt(14) != 0;
-    r.gridPointsVisible = intAt(15) != 0;
+    // A colour that is no 24-bit value keeps the colour in force.
+    auto colourAt = [&](size_t i, ColourRef& c) {
+        if (const auto n = integerIn(v[i], 0, 0xFFFFFF))
+            c = static_cast<ColourRef>(*n);
+    };
+    colourAt(0, r.minContour);
+    colourAt(1, r.maxContour);
+    colourAt(2, r.minIsoline);
+    colourAt(3, r.maxIsoline);
+    colourAt(4, r.thirdContour);
+    colourAt(5, r.twoThirdsContour);
+    // Counts and margins beyond any screen are clamped rather than cast blindly.
+    constexpr int kMaxLevels = 1000, kMaxMargin = 10000;
+    r.levels = clampedInt(v[6], 0, kMaxLevels, r.levels);
+    r.marginLeft = clampedInt(v[7], -kMaxMargin, kMaxMargin, r.marginLeft);
+    r.marginRight = clampedInt(v[8], -kMaxMargin, kMaxMargin, r.marginRight);
+    r.marginTop = clampedInt(v[9], -kMaxMargin, kMaxMargin, r.marginTop);
+    r.marginBottom = clampedInt(v[10], -kMaxMargin, kMaxMargin, r.marginBottom);
+    auto flagAt = [&](size_t i, bool current) { return clampedInt(v[i], -1, 1, current ? 1 : 0) != 0; };
+    r.useUserLimits = flagAt(11, r.useUserLimits);
+    r.isolinesVisible = flagAt(12, r.isolinesVisible);
+    r.logScale = flagAt(13, r.logScale);
+    r.colourBarVisible = flagAt(14, r.colourBarVisible);
+    r.gridPointsVisible = flagAt(15, r.gridPointsVisible);
     if (v.size() >= 18) {
         r.userMax = v[16];
         r.userMin = v[17];

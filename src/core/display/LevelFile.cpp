@@ -3,6 +3,7 @@
 #include "core/display/LevelFile.h"
 
 #include "core/numeric/FileIo.h"
+#include "core/numeric/InputText.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
@@ -80,7 +81,7 @@ LevelFileData parseLevelFile(std::string_view text, const ColourTable& table)
         if (!fillColour)
             throw LevelFileError(lineNo, f[5]);
         data.levels.push_back(level);
-        data.flags.push_back(isNoValue(flag) ? 1 : static_cast<int>(std::lround(flag)));
+        data.flags.push_back(isNoValue(flag) ? 1 : clampedInt(flag, -1000000, 1000000, 1));
         data.lineColours.push_back(*lineColour);
         data.fillColours.push_back(*fillColour);
     }

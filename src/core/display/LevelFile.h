@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/display/ColourTable.h"
+#include "core/numeric/InputText.h"
 
 #include <stdexcept>
 #include <string>
@@ -23,7 +24,7 @@ struct LevelFileData {
 class LevelFileError : public std::runtime_error {
 public:
     LevelFileError(int line, const std::string& colour)
-        : std::runtime_error("line " + std::to_string(line) + ": unknown colour \"" + colour + "\""), m_line(line)
+        : std::runtime_error("line " + std::to_string(line) + ": unknown colour " + quoteInput(colour)), m_line(line)
     {
     }
     /// 1-based line number in the file.

@@ -81,6 +81,8 @@ public:
             fail(std::string("the file ends before the ") + block + " count");
         double v[2];
         const size_t n = SplitNumbersInto(beforeComment(l), v, 2);
+        if (n == 1 && v[0] < 0)
+            fail(std::string("the ") + block + " count " + CompactNumber(v[0], 0, true) + " is negative");
         if (n != 1 || !(v[0] >= 0) || v[0] != std::floor(v[0]) || v[0] > 1e9)
             fail(std::string("the ") + block + " count is not a whole number");
         // A line takes at least two bytes: a larger count cannot be in the file.

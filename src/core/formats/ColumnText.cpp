@@ -16,6 +16,7 @@
 #include "core/protocol/ProtocolSort.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +38,6 @@ ColumnMap mapColumnHeader(std::string_view header)
 {
     ColumnMap m;
     m.fieldOf.fill(-1);
-    std::vector<std::string> fields = SplitWords(header);
     struct Named {
         const char* contains;
         const char* equals;
@@ -52,17 +52,21 @@ ColumnMap mapColumnHeader(std::string_view header)
         {"pr", nullptr, rawcol::Profile}, {"eta", nullptr, rawcol::Eta}, {"sp", nullptr, rawcol::Sp},
         {"current", nullptr, rawcol::Current},
     };
-    for (size_t f = 0; f < fields.size(); ++f) {
-        const std::string& field = fields[f];
+    // Word by word as views: a long header line costs no copies of its words.
+    int f = -1;
+    ForEachWord(header, [&](std::string_view field) {
+        if (f == INT_MAX)
+            return;
+        ++f;
         for (const Named& n : kNames)
-            if (field.find(n.contains) != std::string::npos || (n.equals && field == n.equals))
-                m.fieldOf[static_cast<size_t>(n.raw)] = static_cast<int>(f);
-        if (field.find("ipi") != std::string::npos && field.size() > 3) {
-            double k = ParseNumber(std::string_view(field).substr(3));
+            if (field.find(n.contains) != std::string_view::npos || (n.equals && field == n.equals))
+                m.fieldOf[static_cast<size_t>(n.raw)] = f;
+        if (field.find("ipi") != std::string_view::npos && field.size() > 3) {
+            double k = ParseNumber(field.substr(3));
             if (hasValue(k) && k == std::floor(k) && k >= 1 && k <= rawcol::IpMaxWindow)
-                m.fieldOf[static_cast<size_t>(16 + static_cast<int>(k))] = static_cast<int>(f);
+                m.fieldOf[static_cast<size_t>(16 + static_cast<int>(k))] = f;
         }
-    }
+    });
     m.mapped = static_cast<int>(std::count_if(m.fieldOf.begin(), m.fieldOf.end(), [](int f) { return f >= 0; }));
     return m;
 }
@@ -247,6 +251,8 @@ RawColumnText readRawColumnText(std::string_view text)
         if (raw.map.fieldOf[static_cast<size_t>(c)] >= 0)
             columnsOfField.push_back({raw.map.fieldOf[static_cast<size_t>(c)], c});
     std::sort(columnsOfField.begin(), columnsOfField.end());
+    // Words past the last mapped field are counted, not kept: a long line costs no memory.
+    const size_t kept = columnsOfField.empty() ? 0 : static_cast<size_t>(columnsOfField.back().first) + 1;
     raw.rows.reserve(text.size() / 48);
     std::vector<std::string_view> words;
     while (!lines.atEnd()) {
@@ -258,8 +264,12 @@ RawColumnText readRawColumnText(std::string_view text)
             break;
         }
         words.clear();
-        ForEachWord(line, [&](std::string_view w) { words.push_back(w); });
-        if (static_cast<int>(words.size()) < raw.map.mapped || words.empty())
+        size_t count = 0;
+        ForEachWord(line, [&](std::string_view w) {
+            if (count++ < kept)
+                words.push_back(w);
+        });
+        if (count < static_cast<size_t>(std::max(raw.map.mapped, 0)) || count == 0)
             continue;
         raw.rows.addRow();
         for (auto [field, c] : columnsOfField)

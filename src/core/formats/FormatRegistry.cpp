@@ -22,6 +22,7 @@
 #include "core/formats/VolarSequence.h"
 #include "core/formats/VyrListing.h"
 #include "core/formats/VyrSequence.h"
+#include "core/numeric/InputText.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 
@@ -116,7 +117,7 @@ const Format& chooseReader(const std::string& path, std::string_view bytes, std:
     if (reader != "auto") {
         if (const Format* f = findFormat(reader))
             return *f;
-        throw FormatError(path, "unknown reader \"" + std::string(reader) + "\"");
+        throw FormatError(path, "unknown reader " + quoteInput(reader));
     }
     const std::string_view head = bytes.substr(0, std::min(bytes.size(), identifyBytes));
     const std::string ext = extensionOf(path);
@@ -131,7 +132,7 @@ const Format& chooseReader(const std::string& path, std::string_view bytes, std:
             return f;
     if (byExtension)
         return *byExtension;
-    throw FormatError(path, "no reader for files of type \"" + ext + "\"");
+    throw FormatError(path, "no reader for files of type " + quoteInput(ext));
 }
 
 ReadResult readWith(const Format& format, std::string_view bytes, const ReadContext& context)

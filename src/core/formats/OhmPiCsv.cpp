@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/OhmPiCsv.h"
 
+#include "core/numeric/InputText.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/NumberText.h"
 
@@ -108,7 +109,7 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
         if (answer != context.answers.end()) {
             spacing = ParseNumber(answer->second);
             if (isNoValue(spacing) || !(spacing > 0) || !std::isfinite(spacing))
-                throw FormatError(path, "the electrode spacing \"" + answer->second + "\" is not a positive number");
+                throw FormatError(path, "the electrode spacing " + quoteInput(answer->second) + " is not a positive number");
         }
     }
 
@@ -138,8 +139,8 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
             const double n = number(c.electrode[e]);
             if (isNoValue(n) || n != std::floor(n) || n < 0 || n > 1e6)
                 throw FormatError(path, lineNo,
-                                  "electrode number \"" + std::string(f[static_cast<size_t>(c.electrode[e])]) +
-                                      "\" is not a whole number from 1");
+                                  "electrode number " + quoteInput(f[static_cast<size_t>(c.electrode[e])]) +
+                                      " is not a whole number from 1");
             if (n == 0)
                 continue;
             std::array<double, 3> p{(n - 1) * spacing, 0.0, 0.0};

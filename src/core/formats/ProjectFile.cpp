@@ -10,11 +10,13 @@
 #include "core/model/Geometry.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
+#include "core/numeric/InputText.h"
 #include "core/numeric/NumberText.h"
 #include "core/numeric/Statistics.h"
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -130,36 +132,73 @@ std::string saveProject(const Document& doc, const std::string& path)
 
 namespace {
 
+// Lines one at a time: a view of the text and a position, so a file of many
+// lines or one long line costs no memory beyond the text itself.
 class LineReader {
 public:
-    LineReader(std::string_view text, std::string path) : m_lines(splitLines(text)), m_path(std::move(path)) {}
-    bool atEnd() const { return m_next >= m_lines.size(); }
-    size_t remaining() const { return m_lines.size() - m_next; }
+    LineReader(std::string_view text, std::string path) : m_lines(text), m_total(lineCount(text)), m_path(std::move(path)) {}
+    bool atEnd() const { return m_next >= m_total; }
+    size_t remaining() const { return m_total - m_next; }
     std::string_view next()
     {
         if (atEnd())
-            throw FormatError(m_path, static_cast<int>(m_next) + 1, "the file ends early");
-        return m_lines[m_next++];
+            throw FormatError(m_path, lineNumber(m_next + 1), "the file ends early");
+        ++m_next;
+        return m_lines.next();
     }
-    std::string_view peek() const { return atEnd() ? std::string_view{} : m_lines[m_next]; }
+    std::string_view peek() const
+    {
+        TextLines ahead = m_lines;
+        return atEnd() ? std::string_view{} : ahead.next();
+    }
     // A count line: a whole number, and no more entries than the lines left
     // could hold (linesPerEntry each), so a damaged count never allocates.
     size_t count(size_t linesPerEntry)
     {
         std::string_view line = next();
-        double v = ParseNumber(line);
-        if (isNoValue(v) || v < 0 || v != std::floor(v))
-            throw FormatError(m_path, static_cast<int>(m_next), "count line \"" + std::string(line) + "\" is not a whole number");
+        const double v = ParseNumber(line);
+        const int at = lineNumber(m_next);
+        if (isNoValue(v) || v != std::floor(v))
+            throw FormatError(m_path, at, "count line " + quoteInput(line) + " is not a whole number");
+        if (v < 0)
+            throw FormatError(m_path, at, "count " + quoteInput(line) + " is negative");
         if (v * static_cast<double>(linesPerEntry) > static_cast<double>(remaining()))
-            throw FormatError(m_path, static_cast<int>(m_next), "count " + std::string(line) + " exceeds the lines in the file");
+            throw FormatError(m_path, at, "count " + quoteInput(line) + " exceeds the lines in the file");
         return static_cast<size_t>(v);
     }
 
 private:
-    std::vector<std::string_view> m_lines;
+    static size_t lineCount(std::string_view text)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' || text[i] == '\r') {
+                ++n;
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+            }
+        }
+        const bool open = !text.empty() && text.back() != '\n' && text.back() != '\r';
+        return n + (open ? 1 : 0);
+    }
+    static int lineNumber(size_t n) { return static_cast<int>(std::min<size_t>(n, INT_MAX)); }
+
+    TextLines m_lines;
+    size_t m_total = 0;
     size_t m_next = 0;
     std::string m_path;
 };
+
+// The first count words of a line, as views: a long line costs nothing more.
+std::vector<std::string_view> firstWords(std::string_view line, size_t count)
+{
+    std::vector<std::string_view> words;
+    ForEachWord(line, [&](std::string_view w) {
+        if (words.size() < count)
+            words.push_back(w);
+    });
+    return words;
+}
 
 double at(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
 
@@ -194,7 +233,13 @@ void skipHeader(LineReader& in)
 }
 
 // Values of an electrode line, without its comment.
-std::vector<double> electrodeValues(std::string_view line) { return SplitNumbers(line.substr(0, line.find('#'))); }
+// At most the 14 values a line stores, however long the line is.
+std::vector<double> electrodeValues(std::string_view line)
+{
+    std::vector<double> v(14);
+    v.resize(std::min(v.size(), SplitNumbersInto(line.substr(0, line.find('#')), v.data(), v.size())));
+    return v;
+}
 
 // The stored fields of an electrode line; elev only when the line holds it.
 elecrec electrodeFrom(const std::vector<double>& v)
@@ -234,15 +279,19 @@ void readProfiles(LineReader& in, Document& doc)
     const long long n = static_cast<long long>(doc.cableSet.size());
     doc.profiles.resize(in.count(2));
     for (apr& p : doc.profiles) {
-        std::vector<double> v = SplitNumbers(in.next());
+        std::vector<double> v(5);
+        v.resize(std::min(v.size(), SplitNumbersInto(in.next(), v.data(), v.size())));
         p.x0 = at(v, 0);
         p.y0 = at(v, 1);
         p.z0 = at(v, 2);
         p.startDist = at(v, 3);
         p.length = at(v, 4);
-        for (long long e : SplitIntegers(in.next()))
-            if (e >= 0 && e < n)
+        // Word by word: a long line of numbers keeps only the electrodes it names.
+        ForEachWord(in.next(), [&](std::string_view w) {
+            const double e = std::round(ParseNumber(w));
+            if (!isNoValue(e) && e >= 0 && e < static_cast<double>(n))
                 p.electrodes.push_back(static_cast<int>(e));
+        });
     }
 }
 
@@ -261,12 +310,16 @@ Document parseProject(std::string_view text, const std::string& path)
     LineReader in(text, path);
     std::string_view line = in.next();
     if (line.find("tconf") != std::string_view::npos) {
-        std::vector<double> v = SplitNumbers(line);
+        // More windows than a row has columns for cannot be stored, and a long
+        // line then costs no more than that.
+        std::vector<double> v(2 * col::Count);
+        v.resize(std::min(v.size(), SplitNumbersInto(line, v.data(), v.size())));
         for (size_t i = 0; i + 1 < v.size(); i += 2)
             doc.ipWindows.push_back({v[i], v[i + 1]});
         line = in.next();
     }
-    std::vector<double> settings = SplitNumbers(line);
+    std::vector<double> settings(3);
+    settings.resize(std::min(settings.size(), SplitNumbersInto(line, settings.data(), settings.size())));
     auto intSetting = [&](size_t i, int fallback) {
         double v = i < settings.size() ? settings[i] : NoValue;
         return (isNoValue(v) || !std::isfinite(v) || std::fabs(v) > 1e6) ? fallback : static_cast<int>(std::lround(v));
@@ -276,7 +329,7 @@ Document parseProject(std::string_view text, const std::string& path)
     applySwitchingType(doc, switchingTypeAt(intSetting(0, 2)), Edition::Standard);
     doc.frequencyIndex = std::max(0, intSetting(1, 0));
     doc.surveyType = surveyTypeAt(intSetting(2, 0));
-    std::vector<std::string> words = SplitWords(line);
+    const std::vector<std::string_view> words = firstWords(line, 5);
     doc.topoHeader = words.size() >= 4 ? unescapeHeader(words[3]) : "";
     doc.topoSubHeader = words.size() >= 5 ? unescapeHeader(words[4]) : "";
 
@@ -401,7 +454,7 @@ int loadSecondDataSet(Document& doc, std::string_view text, const std::string& p
     const size_t rows = in.count(1);
     int filled = 0;
     for (size_t i = 0; i < rows; ++i) {
-        std::vector<std::string> w = SplitWords(in.next());
+        const std::vector<std::string_view> w = firstWords(in.next(), 26);
         auto word = [&](size_t k) { return k < w.size() ? ParseNumber(w[k]) : NoValue; };
         Key k = key(fileXOf(word(1)), fileXOf(word(2)), fileXOf(word(3)), fileXOf(word(4)));
         auto match = firstRow.find(k);

@@ -4,6 +4,7 @@
 
 #include "core/model/ChangeStep.h"
 #include "core/model/Placement.h"
+#include "core/numeric/InputText.h"
 #include "core/numeric/Errors.h"
 #include "core/numeric/NumberText.h"
 #include "core/protocol/ArrayFamily.h"
@@ -249,7 +250,7 @@ Document newDataSetFromListing(const ReceiverData& data, const MeasurementSetAns
     const MeasurementSet& set = data.sets[static_cast<size_t>(answers.set)];
     const double spacing = ParseNumber(context.spacing);
     if (!hasValue(spacing) || !(spacing > 0))
-        throw FormatError(path, "the electrode spacing \"" + context.spacing + "\" is not a positive number");
+        throw FormatError(path, "the electrode spacing " + quoteInput(context.spacing) + " is not a positive number");
     // The column text a temporary protocol is read from; res holds the record's position.
     std::string text = "c1 c2 p1 p2 res\r\n";
     for (int i = set.first; i <= set.last; ++i) {
@@ -275,7 +276,7 @@ MeasurementSetAnswers measurementSetAnswers(const std::map<std::string, std::str
     auto flag = [&](const char* key, bool& out) {
         if (const auto it = answers.find(key); it != answers.end()) {
             if (it->second != "0" && it->second != "1")
-                throw FormatError(path, std::string("the answer \"") + key + "\" must be 0 or 1, not \"" + it->second + "\"");
+                throw FormatError(path, std::string("the answer \"") + key + "\" must be 0 or 1, not " + quoteInput(it->second));
             out = it->second == "1";
         }
     };
@@ -285,7 +286,7 @@ MeasurementSetAnswers measurementSetAnswers(const std::map<std::string, std::str
             if (!TryParseNumber(it->second, v) || v != std::floor(v) || v < base || v >= size + base)
                 throw FormatError(path, std::string("the answer \"") + key + "\" must be a whole number from " +
                                             std::to_string(base) + " to " + std::to_string(size + base - 1) +
-                                            ", not \"" + it->second + "\"");
+                                            ", not " + quoteInput(it->second));
             out = static_cast<int>(v) - base;
         }
     };

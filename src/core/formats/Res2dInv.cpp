@@ -5,11 +5,13 @@
 #include "core/formats/FormatRegistry.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
+#include "core/numeric/InputText.h"
 #include "core/numeric/Lookup.h"
 #include "core/numeric/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -33,6 +35,19 @@ std::string_view nextNonEmpty(TextLines& in)
 
 std::string_view peekNonEmpty(TextLines in) { return nextNonEmpty(in); }
 
+// Runs a parse whose errors carry no path (the header readers know none) and
+// gives them the file's.
+template <typename F> auto withPath(const std::string& path, F&& parse)
+{
+    try {
+        return parse();
+    } catch (const FormatError& e) {
+        if (!e.path().empty())
+            throw;
+        throw FormatError(path, e.line(), e.reason());
+    }
+}
+
 std::string commasToBlanks(std::string_view line)
 {
     std::string s(line);
@@ -42,8 +57,8 @@ std::string commasToBlanks(std::string_view line)
 
 double firstNumber(std::string_view line)
 {
-    std::vector<double> v = SplitNumbers(commasToBlanks(line));
-    return v.empty() ? NoValue : v[0];
+    double v = NoValue;
+    return SplitNumbersInto(commasToBlanks(line), &v, 1) > 0 ? v : NoValue;
 }
 
 int wholeNumber(std::string_view line, int fallback)
@@ -193,22 +208,41 @@ double round01(double x)
     return std::fabs(hundredths) < 1e15 ? hundredths / 100 + 0.0 : throughText(hundredths / 100);
 }
 
+// A data line holds x, spacing and value at least: "0 1 5" and its line end.
+constexpr size_t kDataLineBytes = 6;
+
+// A count as the file gives it: negative, fractional or more lines than the
+// rest of the file could hold (each line at least lineBytes) is damage,
+// refused with the line. The path is filled in by the caller.
+int checkedCount(double v, std::string_view line, const TextLines& in, size_t lineBytes)
+{
+    const int at = static_cast<int>(std::min<size_t>(in.linesRead(), INT_MAX));
+    if (!std::isfinite(v) || isNoValue(v) || v != std::floor(v))
+        throw FormatError({}, at, "data count " + quoteInput(line) + " is not a whole number");
+    if (v < 0)
+        throw FormatError({}, at, "data count " + quoteInput(line) + " is negative");
+    if (v > static_cast<double>(in.remainingBytes() / lineBytes) + 1 || v > INT_MAX)
+        throw FormatError({}, at, "data count " + quoteInput(line) + " is more than the file holds");
+    return static_cast<int>(v);
+}
+
 // The data-line count; a pole-pole file naming its remote electrodes puts it
 // on the first later line that holds a single number.
 int dataCount(TextLines& in, int type)
 {
     std::string_view line = nextNonEmpty(in);
-    std::string lower = lower1251(line);
+    const std::string lower = lower1251(line);
     if (type == 2 && (lower.find("remote") != std::string::npos || lower.find("p2") != std::string::npos ||
                       lower.find("c2") != std::string::npos)) {
         while (!in.atEnd()) {
-            std::vector<double> v = SplitNumbers(in.next());
-            if (v.size() == 1)
-                return static_cast<int>(std::lround(std::clamp(v[0], 0.0, 1e9)));
+            const std::string_view next = in.next();
+            double v[2];
+            if (SplitNumbersInto(next, v, 2) == 1)
+                return checkedCount(v[0], next, in, kDataLineBytes);
         }
         return 0;
     }
-    return std::max(0, wholeNumber(line, 0));
+    return checkedCount(firstNumber(line), line, in, kDataLineBytes);
 }
 
 // The IP kind, unit and timing lines.
@@ -414,7 +448,9 @@ void readRes2dInvTopography(TextLines& in, Res2dInvData& data)
     int flag = flagLine.empty() ? 0 : wholeNumber(flagLine, 0);
     std::vector<double> xs, zs;
     if (flag == 1 || flag == 2) {
-        int points = std::max(0, wholeNumber(nextNonEmpty(in), 0));
+        const std::string_view countLine = nextNonEmpty(in);
+        // A point line holds x and z: "0 0" and its line end at least.
+        const int points = checkedCount(firstNumber(countLine), countLine, in, 4);
         NumberLine p;
         for (int k = 0; k < points && !in.atEnd(); ++k) {
             readNumbers(nextNonEmpty(in), p);
@@ -509,7 +545,8 @@ std::optional<Document> parseRes2dInv(std::string_view text, const ColumnTextCon
 
 std::optional<Document> ReadRes2dInvFile(const std::string& path, const ColumnTextContext& context)
 {
-    return parseRes2dInv(fileTextToCp1251(readFileBytes(path)), context);
+    const std::string text = fileTextToCp1251(readFileBytes(path));
+    return withPath(path, [&] { return parseRes2dInv(text, context); });
 }
 
 } // namespace tesk
@@ -607,11 +644,12 @@ Format res2dInvFormat()
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;
         const std::string_view text = fileTextView(bytes, storage);
-        std::optional<Document> doc = parseRes2dInv(text, context.live);
+        std::optional<Document> doc = withPath(context.path, [&] { return parseRes2dInv(text, context.live); });
         if (!doc) {
-            std::vector<std::string_view> lines = splitLines(text);
-            std::string type = lines.size() > 2 ? std::string(lines[2]) : std::string();
-            throw FormatError(context.path, 3, "unsupported Res2dInv array type \"" + type + "\"");
+            TextLines lines(text);
+            lines.next();
+            lines.next();
+            throw FormatError(context.path, 3, "unsupported Res2dInv array type " + quoteInput(lines.next()));
         }
         return ReadResult{std::move(*doc), {}, true};
     };

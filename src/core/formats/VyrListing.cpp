@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/VyrListing.h"
 
+#include "core/numeric/InputText.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
@@ -33,7 +34,7 @@ int electrodeNumber(const std::string& field, int lowest, const std::string& pat
     double v = 0;
     if (!TryParseNumber(field, v) || v != std::floor(v) || v < lowest || v > AbsentElectrode)
         throw FormatError(path, line,
-                          "electrode number \"" + field + "\" is not a whole number from " + std::to_string(lowest) +
+                          "electrode number " + quoteInput(field) + " is not a whole number from " + std::to_string(lowest) +
                               " to 255");
     return static_cast<int>(v);
 }

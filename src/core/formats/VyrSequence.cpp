@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/VyrSequence.h"
 
+#include "core/numeric/InputText.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
@@ -114,7 +115,7 @@ Document parseVyrOrbivaneSequence(std::string_view text, const ColumnTextContext
 {
     const double spacing = ParseNumber(context.spacing);
     if (!hasValue(spacing) || !(spacing > 0))
-        throw FormatError(path, "the electrode spacing \"" + context.spacing + "\" is not a positive number");
+        throw FormatError(path, "the electrode spacing " + quoteInput(context.spacing) + " is not a positive number");
     const std::string columns = vyrSequenceColumnText(text, spacing);
     if (columns.find('\n') + 1 == columns.size())
         throw FormatError(path, "no line holds the four electrode numbers A B M N");
