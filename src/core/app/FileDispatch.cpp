@@ -94,9 +94,95 @@ const Format& formatOfLoad(const std::string& path, std::string_view bytes, cons
     return *chosen;
 }
 
+// "UTF-16 (little-endian)" or "UTF-16 (big-endian)" when the first bytes are
+// UTF-16 text, by its byte-order mark or, without one, by the zero high bytes
+// of its characters; empty otherwise. The readers take single-byte text and UTF-8.
+std::string utf16Kind(std::string_view head)
+{
+    if (head.size() >= 2 && head[0] == '\xFF' && head[1] == '\xFE')
+        return "UTF-16 (little-endian)";
+    if (head.size() >= 2 && head[0] == '\xFE' && head[1] == '\xFF')
+        return "UTF-16 (big-endian)";
+    const size_t pairs = std::min(head.size(), identifyBytes) / 2;
+    if (pairs < 2)
+        return {};
+    size_t zeroEven = 0, zeroOdd = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+        zeroEven += head[2 * i] == '\0';
+        zeroOdd += head[2 * i + 1] == '\0';
+    }
+    // Text of Latin characters has a zero in nearly every pair, on one side only;
+    // random bytes have few zeros on both sides.
+    if (zeroOdd * 2 >= pairs && zeroEven * 20 < pairs)
+        return "UTF-16 (little-endian)";
+    if (zeroEven * 2 >= pairs && zeroOdd * 20 < pairs)
+        return "UTF-16 (big-endian)";
+    return {};
+}
+
+// Blanks and line ends only (after a UTF-8 byte-order mark): a file with nothing in it.
+bool blankText(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; });
+}
+
+// No measurement and no electrode, or rows of which none refers to an electrode
+// of the cable set: what garbage read as text gives.
+bool noData(const Document& doc)
+{
+    if (doc.measurements.empty())
+        return doc.cableSet.empty();
+    const int electrodes = static_cast<int>(doc.cableSet.size());
+    return std::none_of(doc.measurements.begin(), doc.measurements.end(), [&](const MeasurementRow& m) {
+        for (int c = col::A; c <= col::N; ++c)
+            if (const int e = m.electrode(c); e >= 0 && e < electrodes)
+                return true;
+        return false;
+    });
+}
+
+[[noreturn]] void refuseNoData(const std::string& path, const Format& format)
+{
+    throw FormatError(path, "no data found in " + std::filesystem::path(path).filename().string() + " (format " +
+                                format.longName + ")");
+}
+
+// Text the readers cannot take, refused by name before any reader runs.
+void refuseUtf16(const std::string& path, std::string_view head)
+{
+    if (const std::string kind = utf16Kind(head); !kind.empty())
+        throw FormatError(path, "the file is " + kind + " text, which is not read: save it as UTF-8 or Windows-1251 text");
+}
+
+OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
+                        const DispatchContext& context);
+
 } // namespace
 
 OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
+{
+    const std::string_view head = bytes.substr(0, std::min(bytes.size(), identifyBytes));
+    refuseUtf16(path, head);
+    return dispatchWith(formatOfLoad(path, head, context), path, bytes, context);
+}
+
+OpenedFile dispatchFile(const std::string& path, const DispatchContext& context)
+{
+    // The format is chosen on the first bytes, so a file no reader takes is refused unread.
+    const std::string head = readFileHead(path, identifyBytes, context.readLimit);
+    refuseUtf16(path, head);
+    const Format& format = formatOfLoad(path, head, context);
+    const std::string bytes = readFileBytes(path, context.readLimit);
+    return dispatchWith(format, path, bytes, context);
+}
+
+namespace {
+
+OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
+                        const DispatchContext& context)
 {
     ReadContext read;
     read.path = path;
@@ -105,7 +191,6 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     read.live.ipWindows.clear(); // a load starts without IP windows
     read.answers = context.answers;
     read.progress = context.progress;
-    const Format& format = formatOfLoad(path, bytes, context);
     // The column-text extensions name the survey type before any reader runs.
     read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
 
@@ -125,7 +210,11 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
         result.warnings = out.merge.warnings;
         result.rowsFinished = true;
     } else {
+        if (blankText(bytes))
+            refuseNoData(path, format);
         result = readWith(format, bytes, read);
+        if (noData(result.document))
+            refuseNoData(path, format);
     }
     progress.report(0.7, "placing");
     out.format = format.name;
@@ -181,16 +270,13 @@ OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const D
     return out;
 }
 
-OpenedFile dispatchFile(const std::string& path, const DispatchContext& context)
-{
-    const std::string bytes = readFileBytes(path);
-    return dispatchFile(path, bytes, context);
-}
+} // namespace
 
 std::optional<ReceiverQuestion> receiverQuestion(const std::string& path, const DispatchContext& context,
                                                  Language lang)
 {
-    const std::string bytes = readFileBytes(path);
+    const std::string bytes = readFileBytes(path, context.readLimit);
+    refuseUtf16(path, bytes.substr(0, std::min(bytes.size(), identifyBytes)));
     const Format& format = formatOfLoad(path, bytes, context);
     const bool listing = format.name == "vyr-listing", mery = format.name == "mery24";
     if (!listing && !mery)

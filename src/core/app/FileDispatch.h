@@ -9,8 +9,10 @@
 #include "core/model/Messages.h"
 #include "core/model/Progress.h"
 #include "core/model/SwitchingTypes.h"
+#include "core/numeric/FileIo.h"
 #include "core/protocol/ErrorCriteria.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,8 @@ struct DispatchContext {
     /// it; answers["new-data-set"] = "1" reads the file as a new document
     /// instead. Null or without rows: the format reads a new document.
     const Document* protocol = nullptr;
+    /// Largest file a load reads, in bytes; a larger one is refused unread.
+    std::uint64_t readLimit = DefaultReadLimit;
 };
 
 /// A loaded file with everything the window shows of it.
@@ -76,12 +80,16 @@ struct OpenedFile {
 /// Reads bytes of a file with the chosen (or identified) reader and runs the
 /// steps every loaded document needs: classification, placement, family codes,
 /// error criteria, active profile, displayed parameter and captions. Throws
-/// FormatError; the caller's document is never touched. Reports to the
+/// FormatError, also for UTF-16 text and for a file that yields no data (no
+/// measurement and no electrode, or rows on no electrode); the caller's
+/// document is never touched. Reports to the
 /// context's progress; when it is cancelled the result is incomplete and must
 /// be dropped.
 OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context);
 
-/// The same for a file on disk. Throws IoError when it cannot be read.
+/// The same for a file on disk: only a regular file of at most
+/// context.readLimit bytes is read, and its reader is chosen on its first bytes
+/// before the rest is read. Throws IoError when it cannot be read.
 OpenedFile dispatchFile(const std::string& path, const DispatchContext& context);
 
 /// What a receiver file (VYR-ORBIVANE listing, MERY-24 data) asks before it is
