@@ -147,6 +147,9 @@ void MeterPage::buildControlTab(QWidget* tab)
     }
     m->addRow(electrodes);
     row->addWidget(meter);
+    // The groups keep their height at the top of the tab.
+    row->setAlignment(generator, Qt::AlignTop);
+    row->setAlignment(meter, Qt::AlignTop);
 }
 
 void MeterPage::buildChartsTab(QWidget* tab)
