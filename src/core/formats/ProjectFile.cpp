@@ -251,7 +251,7 @@ elecrec electrodeFrom(const std::vector<double>& v)
     e.zImage = at(v, 3);
     e.ind = std::round(at(v, 4));
     e.groundRes = at(v, 5);
-    e.ext = std::lround(at(v, 6)) == 1 ? 1 : 0;
+    e.ext = at(v, 6) >= 0.5 && at(v, 6) < 1.5 ? 1 : 0; // what rounds to 1, compared without a cast
     if (v.size() >= 8)
         e.elev = v[7];
     return e;

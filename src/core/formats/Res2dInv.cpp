@@ -124,7 +124,7 @@ struct Electrodes {
 // returns the index of the measured value.
 size_t generalArrayPositions(const NumberLine& v, Electrodes& e)
 {
-    const int m = std::clamp(static_cast<int>(std::lround(v.at(0))), 0, 4);
+    const int m = clampedInt(v.at(0), 0, 4, 0);
     auto xOf = [&](int k) { return v.at(static_cast<size_t>(1 + 2 * k)); };
     if (m == 4)
         e = {xOf(0), xOf(1), xOf(2), xOf(3)};
@@ -383,7 +383,7 @@ private:
 // The general array's electrodes of a line: positions, and whether z varies.
 void noteElectrodes(const NumberLine& v, ElectrodePositions& positions, Res2dInvData& data)
 {
-    const int m = std::clamp(static_cast<int>(std::lround(v.v[0])), 0, 4);
+    const int m = clampedInt(v.v[0], 0, 4, 0);
     for (int k = 0; k < m; ++k) {
         const size_t xi = static_cast<size_t>(1 + 2 * k);
         if (xi + 1 >= v.n)
