@@ -45,17 +45,25 @@ std::string padded(const std::string& text, size_t width)
 
 } // namespace
 
-ErrorCriteria criteriaFromSettingsFile(const std::string& path)
+namespace {
+
+// The program's settings as a window started with that settings file would hold them.
+Workbench workbenchFromSettingsFile(const std::string& path)
 {
     Workbench wb;
     if (!path.empty())
         readSettings(wb, readIniSection(readFileBytes(path), SettingsSection));
-    return wb.errorCriteria();
+    return wb;
 }
+
+} // namespace
+
+ErrorCriteria criteriaFromSettingsFile(const std::string& path) { return workbenchFromSettingsFile(path).errorCriteria(); }
 
 Document readDocument(const std::string& path, const std::string& reader, const std::string& settingsFile)
 {
-    return openDocument(path, reader, criteriaFromSettingsFile(settingsFile));
+    const Workbench wb = workbenchFromSettingsFile(settingsFile);
+    return openDocument(path, reader, wb.errorCriteria(), readLimitBytes(wb.settings));
 }
 
 int readProfileForPicture(const std::string& path, const std::string& reader, const std::string& settingsFile,

@@ -50,4 +50,22 @@ TEST(HostileInput, OneShortPrintableLineOnStderr)
     fs::remove_all(dir);
 }
 
+TEST(HostileInput, ReadLimitComesFromTheSettings)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tesk-limit-cli-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string big = (dir / "big.ohm").string();
+    std::ofstream(big, std::ios::binary) << std::string(3 << 20, ' ');
+    const std::string ini = (dir / "teskprotocol.ini").string();
+    std::ofstream(ini) << "[params]\nreadLimitMB=2\n";
+    const auto limited = runProcess(std::string(TESK_CLI) + " info " + big + " --settings " + ini, true);
+    EXPECT_EQ(limited.code, 1);
+    EXPECT_NE(limited.out.find("more than the limit of 2097152 bytes"), std::string::npos) << limited.out;
+    // Without the setting the same file is read and found empty.
+    const auto unlimited = runProcess(std::string(TESK_CLI) + " info " + big, true);
+    EXPECT_EQ(unlimited.code, 1);
+    EXPECT_NE(unlimited.out.find("no data found"), std::string::npos) << unlimited.out;
+    fs::remove_all(dir);
+}
+
 } // namespace

@@ -300,11 +300,13 @@ void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::stri
     out["continue"] = answers.continueOnMismatch ? "yes" : "no";
 }
 
-Document openDocument(const std::string& path, const std::string& reader, const ErrorCriteria& criteria)
+Document openDocument(const std::string& path, const std::string& reader, const ErrorCriteria& criteria,
+                      std::uint64_t readLimit)
 {
     DispatchContext context;
     context.reader = reader;
     context.criteria = criteria;
+    context.readLimit = readLimit;
     return dispatchFile(path, context).document;
 }
 

@@ -110,7 +110,7 @@ void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::stri
 
 /// A document read from a file as a program just started would read it.
 Document openDocument(const std::string& path, const std::string& reader = "auto",
-                      const ErrorCriteria& criteria = {});
+                      const ErrorCriteria& criteria = {}, std::uint64_t readLimit = DefaultReadLimit);
 
 /// Window caption prefix of a switching type after a file was opened or saved:
 /// "Orbivane-TESK" (0, 1), "KEL-TESK" (2), "PLW-TESK" or "TeskProtocol" (3).

@@ -62,7 +62,7 @@ const std::vector<std::string_view>& settingKeys()
         "lang",     "common2",  "common3",  "common4",  "common5",  "common6",   "common7",
         "common9",  "common10", "common11", "common12", "common13", "common14",  "common35",
         "common36", "common37", "common141", "common142", "updateAddress", "editor", "inversionProgram",
-        "receiverDevice", "receiverTimeout", "receiverAnswer", "loader",
+        "receiverDevice", "receiverTimeout", "receiverAnswer", "loader", "readLimitMB",
     };
     return kKeys;
 }
@@ -119,6 +119,11 @@ void readSettings(Workbench& wb, const SettingValues& values)
     }
     if (auto it = values.find("loader"); it != values.end())
         s.loaderProgram = std::string(trimmed(it->second));
+    if (auto it = values.find("readLimitMB"); it != values.end()) {
+        const double mb = settingNumber(it->second);
+        if (!isNoValue(mb) && mb >= 1 && mb <= 65536)
+            s.readLimitMb = std::string(trimmed(it->second));
+    }
 }
 
 std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench& wb)
@@ -148,6 +153,7 @@ std::vector<std::pair<std::string, std::string>> settingsToWrite(const Workbench
         {"receiverTimeout", s.receiverTimeout},
         {"receiverAnswer", s.receiverAnswer},
         {"loader", s.loaderProgram},
+        {"readLimitMB", s.readLimitMb},
     };
 }
 

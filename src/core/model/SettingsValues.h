@@ -2,8 +2,10 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,7 @@ struct Settings {
     std::string receiverTimeout = "5";  ///< "receiverTimeout": longest wait for one byte of the receiver, s
     std::string receiverAnswer = "5652"; ///< "receiverAnswer": the receiver's two-byte connection answer, hexadecimal
     std::string loaderProgram;          ///< "loader": the KELx64 loader; empty = "loader" beside the executable
+    std::string readLimitMb = "2048";   ///< "readLimitMB": the largest file a reader takes, MB (1 ... 65536)
 
     bool operator==(const Settings&) const = default;
 };
@@ -49,5 +52,13 @@ inline std::string receiverPortEntry(const Settings& s)
 /// Number in a settings text (NoValue when it is not a number): the error
 /// criteria and synthetic-voltage fields are read as numbers at each use.
 inline double settingNumber(std::string_view text) { return ParseNumber(text); }
+
+/// The largest file a reader takes, in bytes, from "readLimitMB" (2 GiB for a text that is no number in range).
+inline std::uint64_t readLimitBytes(const Settings& s)
+{
+    const double mb = ParseNumber(s.readLimitMb);
+    const double clamped = (isNoValue(mb) || !(mb >= 1 && mb <= 65536)) ? 2048.0 : mb;
+    return static_cast<std::uint64_t>(clamped * 1024.0 * 1024.0);
+}
 
 } // namespace tesk

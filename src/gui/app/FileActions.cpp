@@ -172,6 +172,7 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
     DispatchContext context;
     context.live = ColumnTextContext::of(m_workbench.document);
     context.criteria = m_workbench.errorCriteria();
+    context.readLimit = readLimitBytes(m_workbench.settings);
     context.edition = m_edition;
     context.parameter = m_workbench.display.parameter;
     if (filterIndex >= 1 && filterIndex <= static_cast<int>(filters.size())) {

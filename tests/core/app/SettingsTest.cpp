@@ -52,6 +52,7 @@ TEST(Settings, WrittenValuesAreReadBack)
     s.receiverTimeout = "2.5";
     s.receiverAnswer = "a5c3";
     s.loaderProgram = "/opt/kel/loader";
+    s.readLimitMb = "64";
 
     Workbench next = startedWorkbench();
     readSettings(next, asValues(settingsToWrite(wb)));
@@ -131,7 +132,8 @@ TEST(Settings, DamagedValuesKeepTheValueInForce)
                       {"common9", " 4 "},
                       {"common13", " 0,6 "},
                       {"receiverTimeout", "0"},
-                      {"receiverAnswer", "56521"}});
+                      {"receiverAnswer", "56521"},
+                      {"readLimitMB", "0"}});
     EXPECT_EQ(wb.language, Language::English);
     EXPECT_EQ(wb.document.defaultCurrentIndex, 1);
     EXPECT_EQ(wb.document.frequencyIndex, 7);
@@ -141,6 +143,7 @@ TEST(Settings, DamagedValuesKeepTheValueInForce)
     EXPECT_EQ(wb.document.spacing, "5");
     EXPECT_EQ(wb.settings.receiverTimeout, "5") << "a time-out of 0 would fail every exchange";
     EXPECT_EQ(wb.settings.receiverAnswer, "5652");
+    EXPECT_EQ(readLimitBytes(wb.settings), std::uint64_t{2048} << 20) << "a limit of 0 would refuse every file";
     // Blanks around a good value are no damage.
     EXPECT_EQ(indexOf(wb.display.parameter), 4);
     EXPECT_EQ(wb.settings.weightMin, "0,6");
