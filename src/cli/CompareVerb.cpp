@@ -133,16 +133,11 @@ void addCompareVerb(CLI::App& app, VerbAction& action)
         ->capture_default_str()
         ->check(CLI::IsMember({"amn-mna", "abmn-mnab", "sets", "amnb-amna"}));
     verb->add_option("--second", o->second, "Project file of the repeated survey: the second data set");
-    verb->add_option("--parameter", o->parameter,
-                     "Displayed parameter: 0 synthetic U/I, 1 apparent resistivity, 2 observed U/I, 3 QF, "
-                     "4 apparent polarizability, 5 U/I polarizability, 6 MF, 7 voltage, 8 U/MN")
-        ->capture_default_str()
-        ->check(CLI::Range(0, ParameterCount - 1));
+    addParameterOption(verb, o->parameter);
     verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
     verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
     verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    addReadOptions(verb, o->reader, o->settings);
     verb->add_option("--width", o->width, "Picture width in pixels")->check(CLI::Range(200, 20000));
     verb->add_option("--panel-height", o->panelHeight, "Height of each panel in pixels")->check(CLI::Range(150, 20000));
     verb->callback([o, &action] { action = [o] { return runCompare(*o); }; });

@@ -117,8 +117,7 @@ void addCurrentsVerb(CLI::App& app, VerbAction& action)
     set->excludes(step);
     selected->needs(step);
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)")->required();
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    addReadOptions(verb, o->reader, o->settings);
     verb->callback([o, set, step, &action] {
         action = [o, set, step] {
             if (set->count() == 0 && step->count() == 0) {

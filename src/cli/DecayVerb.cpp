@@ -73,8 +73,7 @@ void addDecayVerb(CLI::App& app, VerbAction& action)
     verb->add_flag("--volts", o->volts, "Decay values in the volt unit instead of %");
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)");
     verb->add_flag("--json", o->json, "Print one JSON document");
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    addReadOptions(verb, o->reader, o->settings);
     verb->callback([o, row, &action] {
         action = [o, row] {
             if (row->count() == 0 && !o->all) {

@@ -130,12 +130,6 @@ int runHistogram(const HistogramOptions& o)
     return Ok;
 }
 
-void addReaderOptions(CLI::App* verb, std::string& reader, std::string& settings)
-{
-    verb->add_option("--reader", reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", settings, "The program's settings file (INI): error criteria for the load");
-}
-
 } // namespace
 
 void addEditVerbs(CLI::App& app, VerbAction& action)
@@ -156,23 +150,19 @@ void addEditVerbs(CLI::App& app, VerbAction& action)
                    "Fit a factor per electrode and role to linked rows and correct every row's U/I");
     edit->add_option("-o,--output", e->output, "Project file to write (.qpx)");
     edit->add_flag("--json", e->json, "One JSON document on stdout");
-    addReaderOptions(edit, e->reader, e->settings);
+    addReadOptions(edit, e->reader, e->settings);
     edit->callback([e, &action] { action = [e] { return runEdit(*e); }; });
 
     auto h = std::make_shared<HistogramOptions>();
     CLI::App* histogram =
         app.add_subcommand("histogram", "The histogram of a displayed parameter over every row, in 40 bins");
     histogram->add_option("IN", h->input, "Data or project file")->required();
-    histogram->add_option("--parameter", h->parameter,
-                          "Displayed parameter: 0 synthetic U/I, 1 apparent resistivity, 2 observed U/I, 3 QF, "
-                          "4 apparent polarizability, 5 U/I polarizability, 6 MF, 7 voltage, 8 U/MN")
-        ->capture_default_str()
-        ->check(CLI::Range(0, ParameterCount - 1));
+    addParameterOption(histogram, h->parameter);
     histogram->add_option("--ip-window", h->ipWindow, "IP selector for the polarizability parameters (0: the mean)")
         ->capture_default_str()
         ->check(CLI::Range(0, col::IpWindowCount));
     histogram->add_flag("--json", h->json, "One JSON document on stdout");
-    addReaderOptions(histogram, h->reader, h->settings);
+    addReadOptions(histogram, h->reader, h->settings);
     histogram->callback([h, &action] { action = [h] { return runHistogram(*h); }; });
 }
 

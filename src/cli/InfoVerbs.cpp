@@ -9,6 +9,7 @@
 #include "core/app/Settings.h"
 #include "core/app/Workbench.h"
 #include "core/formats/FormatRegistry.h"
+#include "core/model/DisplayState.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 
@@ -25,12 +26,6 @@ struct FileOptions {
     bool json = false;
 };
 
-void addReadOptions(CLI::App* verb, std::string& reader, std::string& settings)
-{
-    verb->add_option("--reader", reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", settings, "The program's settings file (INI): error criteria for the load");
-}
-
 void addFileOptions(CLI::App* verb, FileOptions& o)
 {
     verb->add_option("FILE", o.path, "Data or project file")->required();
@@ -44,6 +39,22 @@ std::string padded(const std::string& text, size_t width)
 }
 
 } // namespace
+
+void addReadOptions(CLI::App* verb, std::string& reader, std::string& settings)
+{
+    verb->add_option("--reader", reader, "Reader: auto or a format name (see 'tesk formats')");
+    verb->add_option("--settings", settings,
+                     "The program's settings file (INI): error criteria and read limit for the load");
+}
+
+void addParameterOption(CLI::App* verb, int& parameter)
+{
+    verb->add_option("--parameter", parameter,
+                     "Displayed parameter: 0 synthetic U/I, 1 apparent resistivity, 2 observed U/I, 3 QF, "
+                     "4 apparent polarizability, 5 U/I polarizability, 6 MF, 7 voltage, 8 U/MN")
+        ->capture_default_str()
+        ->check(CLI::Range(0, ParameterCount - 1));
+}
 
 namespace {
 

@@ -128,8 +128,7 @@ void addQcVerb(CLI::App& app, VerbAction& action)
     verb->add_flag("--json", o->json, "One JSON document on stdout");
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)");
     verb->add_option("--lang", o->lang, "Language of the message texts: en or ru")->check(CLI::IsMember({"en", "ru"}));
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    addReadOptions(verb, o->reader, o->settings);
     verb->callback([o, &action] {
         action = [o] {
             if (o->selectAbove && o->stats.empty()) {

@@ -120,11 +120,7 @@ void addRenderVerb(CLI::App& app, VerbAction& action)
         app.add_subcommand("render", "Draw a file's measurements as a pseudo-section, array-scheme or graph picture");
     verb->add_option("IN", o->input, "Data or project file")->required();
     verb->add_option("-o,--output", o->output, "OUT.svg or OUT.png")->required();
-    verb->add_option("--parameter", o->parameter,
-                     "Displayed parameter: 0 synthetic U/I, 1 apparent resistivity, 2 observed U/I, 3 QF, "
-                     "4 apparent polarizability, 5 U/I polarizability, 6 MF, 7 voltage, 8 U/MN")
-        ->capture_default_str()
-        ->check(CLI::Range(0, ParameterCount - 1));
+    addParameterOption(verb, o->parameter);
     verb->add_option("--view", o->view, "View: pseudo (the pseudo-section), scheme (the array scheme) or graphs")
         ->capture_default_str()
         ->check(CLI::IsMember({"pseudo", "scheme", "graphs"}));
@@ -136,8 +132,7 @@ void addRenderVerb(CLI::App& app, VerbAction& action)
     verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
     verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
     verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    addReadOptions(verb, o->reader, o->settings);
     verb->add_option("--width", o->width, "Picture width in pixels")->check(CLI::Range(200, 20000));
     verb->add_option("--height", o->height, "Picture height in pixels")->check(CLI::Range(150, 20000));
     verb->callback([o, &action] { action = [o] { return runRender(*o); }; });

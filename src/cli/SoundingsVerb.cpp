@@ -73,8 +73,7 @@ void addSoundingsVerb(CLI::App& app, VerbAction& action)
         ->check(CLI::IsMember({"ab", "centre"}));
     verb->add_option("--min-points", o->minPoints, "Least number of points a sounding needs to be written (default 5)")
         ->check(CLI::NonNegativeNumber);
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    addReadOptions(verb, o->reader, o->settings);
     verb->callback([o, &action] {
         action = [o] {
             std::optional<double> abLength;

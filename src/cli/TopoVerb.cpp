@@ -45,8 +45,7 @@ void addTopoVerb(CLI::App& app, VerbAction& action)
         ->check(CLI::PositiveNumber);
     verb->add_option("--nx", o->newX, "Data column (1-based) of the new x")->check(CLI::PositiveNumber);
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)")->required();
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria for the load");
+    addReadOptions(verb, o->reader, o->settings);
     verb->callback([o, &action] {
         action = [o] {
             if (o->alt == o->match || o->alt == o->newX || (o->newX != 0 && o->newX == o->match)) {

@@ -30,6 +30,11 @@ Document readDocument(const std::string& path, const std::string& reader, const 
 int readProfileForPicture(const std::string& path, const std::string& reader, const std::string& settingsFile,
                           int profile, const std::string& output, Document& doc);
 
+/// The "--reader" and "--settings" options every verb that reads a file offers.
+void addReadOptions(CLI::App* verb, std::string& reader, std::string& settings);
+/// The "--parameter" option (a displayed parameter 0 ... 8) of the picture and histogram verbs.
+void addParameterOption(CLI::App* verb, int& parameter);
+
 /// Each verb adds its sub-command and sets the action that runs it.
 /// "info", "dump", "convert" and "formats": reading and writing through the registry.
 void addInfoVerbs(CLI::App& app, VerbAction& action);

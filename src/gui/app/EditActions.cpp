@@ -3,6 +3,7 @@
 // Editing the data and the cable: removal, selection, clipboard, histogram, SP graph,
 // shift reduction, electrode commands, elevations and the topography import.
 #include "gui/app/MainWindow.h"
+#include "gui/QtText.h"
 
 #include "gui/app/DocumentController.h"
 #include "gui/cableset/CablePage.h"
@@ -44,8 +45,6 @@
 namespace tesk::gui {
 
 namespace {
-
-QString fromCore(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The selected cells of a grid as tab-separated lines, over the rectangle they span.
 QString selectedCellsText(const QAbstractItemView* view)
@@ -203,7 +202,7 @@ int MainWindow::removeSelectedMeasurements()
     const int removed = runEdit(Change::Rows, [](Document& doc) { return RemoveSelected(doc); });
     if (m_errors && m_errors->isVisible())
         m_errors->recompute();
-    showMessage(fromCore(removedMessage(removed, m_workbench.language)));
+    showMessage(toQt(removedMessage(removed, m_workbench.language)));
     refreshStatusSummary();
     return removed;
 }
@@ -212,7 +211,6 @@ int MainWindow::removeHiddenCurves()
 {
     const DisplayState& display = m_workbench.display;
     if (!m_display || display.viewMode != 2) {
-        m_controller->announce(Change::None);
         m_workbench.display.dirty = true;
         if (m_display)
             m_display->redraw();

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 // The document's life in the window: open, save, add, recent files, undo, export.
 #include "gui/app/MainWindow.h"
+#include "gui/QtText.h"
 
 #include "core/formats/ColumnText.h"
 #include "core/formats/FormatRegistry.h"
@@ -54,8 +55,6 @@ public:
     std::atomic<double> m_fraction{0.0};
     std::atomic<bool> m_cancel{false};
 };
-
-QString toQt(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 

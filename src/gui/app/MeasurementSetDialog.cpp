@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/MeasurementSetDialog.h"
+#include "gui/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,12 +12,6 @@
 #include <QVBoxLayout>
 
 namespace tesk::gui {
-
-namespace {
-
-QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-} // namespace
 
 MeasurementSetDialog::MeasurementSetDialog(const MeasurementSetWindow& window, QWidget* parent) : QDialog(parent)
 {

@@ -3,6 +3,7 @@
 // Quality control of the window: averaging reciprocals and repeats ("Options") and the
 // error statistics of "Display" in the error window.
 #include "gui/app/MainWindow.h"
+#include "gui/QtText.h"
 
 #include "gui/app/DocumentController.h"
 #include "gui/display/DisplayPanel.h"
@@ -24,8 +25,6 @@
 namespace tesk::gui {
 
 namespace {
-
-QString toQt(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 struct StatisticItem {
     const char* name;

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 // "Upload protocol to receiver" and "Download data from receiver" of the menu "Protocol".
 #include "gui/app/MainWindow.h"
+#include "gui/QtText.h"
 
 #include "core/app/ReceiverCommands.h"
 #include "core/model/SwitchingTypes.h"
@@ -19,8 +20,6 @@
 namespace tesk::gui {
 
 namespace {
-
-QString toQt(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString joined(const std::vector<std::string>& lines)
 {

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 // "Sequence export" of the menu "Protocol": the protocol written for an instrument.
 #include "gui/app/MainWindow.h"
+#include "gui/QtText.h"
 
 #include "core/formats/AbemSequence.h"
 #include "core/formats/FormatRegistry.h"
@@ -15,8 +16,6 @@
 namespace tesk::gui {
 
 namespace {
-
-QString toQt(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 struct SequenceItem {
     const char* caption; ///< menu item and filter name

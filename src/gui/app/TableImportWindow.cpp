@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/TableImportWindow.h"
+#include "gui/QtText.h"
 
 #include "core/numeric/Codepage.h"
 
@@ -22,14 +23,6 @@ namespace {
 
 constexpr int TypeRow = 0;
 constexpr int UnitRow = 1;
-
-QStringList toQt(const std::vector<std::string>& items)
-{
-    QStringList out;
-    for (const std::string& s : items)
-        out << QString::fromStdString(s);
-    return out;
-}
 
 int typeIndex(const std::string& name)
 {

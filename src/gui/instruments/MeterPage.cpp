@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/instruments/MeterPage.h"
+#include "gui/QtText.h"
 
 #include <QChart>
 #include <QChartView>
@@ -24,14 +25,6 @@
 namespace tesk::gui {
 
 namespace {
-
-QStringList toQt(const std::vector<std::string>& items)
-{
-    QStringList out;
-    for (const std::string& s : items)
-        out << QString::fromStdString(s);
-    return out;
-}
 
 QComboBox* list(QWidget* parent, const char* name, const std::vector<std::string>& items, int current)
 {
