@@ -547,9 +547,15 @@ void finishColumnTextRows(Document& doc, const ErrorCriteria& criteria)
         m[col::Family] = ClassifyArrayFamily(doc, m);
         GetNewIzmer(doc, r, criteria);
     }
+    // Placement depends on the row alone, and the sort only moves rows unless it
+    // puts a pair into normal order; only then are the rows placed again.
+    const bool pairsReversed = std::any_of(doc.measurements.begin(), doc.measurements.end(), [](const MeasurementRow& m) {
+        return m[col::A] > m[col::B] || m[col::M] > m[col::N];
+    });
     SortProtocol(doc.measurements, doc.cableSet);
-    for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r)
-        PlaceMeasurement(doc, r);
+    if (pairsReversed)
+        for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r)
+            PlaceMeasurement(doc, r);
     classifyMeasurements(doc);
 }
 

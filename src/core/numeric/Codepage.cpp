@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tesk {
 
@@ -165,6 +166,15 @@ bool isUtf8WithNonAscii(std::string_view text)
 {
     bool nonAscii = false;
     for (size_t i = 0; i < text.size();) {
+        // Eight ASCII bytes at a time: most data files have no other byte.
+        if (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         char32_t cp;
         size_t len = decodeUtf8(text, i, cp);
         if (len == 0)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,38 @@ std::string CompactNumber(double value, int extra, bool adaptive)
 
 namespace {
 
+// "[-]digits[.digits]" with at most 15 digits, the form nearly every data file
+// writes. The integer of the digits and the power of ten are both exact doubles,
+// so the one division rounds exactly as from_chars does; false for any other form.
+bool parsePlainDecimal(const char* p, const char* last, double& v)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p != last && *p == '-';
+    p += negative;
+    std::uint64_t digitsValue = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; p != last; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            digitsValue = digitsValue * 10 + static_cast<unsigned>(c - '0');
+            decimals += point;
+            if (++digits > 15)
+                return false;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double r = static_cast<double>(digitsValue) / kPowers[decimals];
+    v = negative ? -r : r;
+    return true;
+}
+
 // Strict parse of one number; false when the text is not a number.
 bool parseText(std::string_view text, double& v)
 {
@@ -66,6 +99,8 @@ bool parseText(std::string_view text, double& v)
         --e;
     if (b == e || e - b > 400)
         return false;
+    if (parsePlainDecimal(text.data() + b, text.data() + e, v))
+        return true;
     char buf[400];
     const char* first = text.data() + b;
     const char* last = text.data() + e;

@@ -32,6 +32,19 @@ TEST(Codepage, FileTextDetection)
     EXPECT_FALSE(isUtf8WithNonAscii("\xC0\x80")) << "overlong form";
 }
 
+TEST(Codepage, NonAsciiIsFoundAtAnyPlaceOfALongText)
+{
+    // Long ASCII runs are skipped in blocks: a character at any offset of a block still counts.
+    for (size_t at = 0; at < 20; ++at) {
+        SCOPED_TRACE(at);
+        const std::string before(at, '1'), after(19 - at, '2');
+        EXPECT_TRUE(isUtf8WithNonAscii(before + "\xD0\x96" + after)) << "UTF-8";
+        EXPECT_FALSE(isUtf8WithNonAscii(before + "\xC6" + after)) << "1251";
+        EXPECT_FALSE(isUtf8WithNonAscii(before + "\xD0" + after.substr(0, after.empty() ? 0 : 1))) << "cut";
+        EXPECT_FALSE(isUtf8WithNonAscii(before + after)) << "ASCII only";
+    }
+}
+
 TEST(Codepage, CaseFollowsThe1251Table)
 {
     EXPECT_EQ(upper1251("abc \xE0\xFF\xB8\xB3"), "ABC \xC0\xDF\xA8\xB2");

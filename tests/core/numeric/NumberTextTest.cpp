@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 
 using namespace tesk;
 
@@ -42,6 +45,35 @@ TEST(ParseNumber, Cases)
     EXPECT_DOUBLE_EQ(ParseNumber("1e5", true, 1, 1), 1e5) << "min = max: no range test";
     for (const char* bad : {"", "  ", "abc", "1.2.3", "nan", "inf", "0x10", "1,5,", "--1", "5 6", "1e999"})
         EXPECT_EQ(ParseNumber(bad), NoValue) << bad;
+}
+
+// Every plain decimal text reads to the very double from_chars gives, on both
+// sides of the 15-digit limit of the short route and for every placing of the point.
+TEST(ParseNumber, PlainDecimalsReadExactlyAsFromChars)
+{
+    std::mt19937_64 random(42);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 18);
+        std::string text = random() % 4 == 0 ? "-" : "";
+        std::string digitText;
+        for (int d = 0; d < digits; ++d)
+            digitText += static_cast<char>('0' + random() % 10);
+        const size_t point = random() % (digitText.size() + 2);
+        if (point <= digitText.size())
+            digitText.insert(point, ".");
+        text += digitText;
+        double expected = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+        const double got = ParseNumber(text);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << got << " " << expected;
+    }
+    EXPECT_TRUE(std::signbit(ParseNumber("-0")));
+    EXPECT_DOUBLE_EQ(ParseNumber(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(ParseNumber("5."), 5.0);
+    EXPECT_EQ(ParseNumber("."), NoValue);
+    EXPECT_EQ(ParseNumber("-"), NoValue);
+    EXPECT_EQ(ParseNumber("-.") , NoValue);
 }
 
 TEST(SplitNumbers, DropsUnparsableTokensWithoutGaps)
