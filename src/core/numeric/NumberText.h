@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,17 @@ public:
     std::string_view next()
     {
         const size_t start = m_at;
-        size_t i = start;
-        while (i < m_text.size() && m_text[i] != '\n' && m_text[i] != '\r')
-            ++i;
+        // The first '\n' and then any '\r' before it, both by memchr: a byte
+        // loop here was the largest cost of reading a long line.
+        // The '\n' found is kept, so text split by '\r' alone is not searched to its end for every line.
+        const char* data = m_text.data();
+        if (m_newline == kUnknown || m_newline < start) {
+            const void* nl = std::memchr(data + start, '\n', m_text.size() - start);
+            m_newline = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : m_text.size();
+        }
+        size_t i = m_newline;
+        if (const void* cr = std::memchr(data + start, '\r', i - start))
+            i = static_cast<size_t>(static_cast<const char*>(cr) - data);
         std::string_view line = m_text.substr(start, i - start);
         if (i < m_text.size() && m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
             ++i;
@@ -51,9 +60,11 @@ public:
     }
 
 private:
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
     std::string_view m_text;
     size_t m_at = 0;
     size_t m_lines = 0;
+    size_t m_newline = kUnknown; ///< the next '\n' at or after m_at, or the text's size
 };
 
 /// Compact text of a number: "*" for NoValue, the integer text when the value is

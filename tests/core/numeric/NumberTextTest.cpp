@@ -131,7 +131,7 @@ TEST(ExactNumber, CompactWhenExactOtherwiseShortest)
 
 TEST(TextLines, SplitsAsSplitLines)
 {
-    for (const char* text : {"", "a", "a\n", "a\r\nb\rc\n\nd", "\r\r\n", "x\n\n"}) {
+    for (const char* text : {"", "a", "a\n", "a\r\nb\rc\n\nd", "\r\r\n", "x\n\n", "a\rb\rc", "\n\r\nq\r"}) {
         std::vector<std::string_view> lines;
         for (TextLines in(text); !in.atEnd();)
             lines.push_back(in.next());
