@@ -529,6 +529,8 @@ std::string generated(const std::string& name, Text text)
         return it->second;
     const std::string path = workDir().file(name);
     std::ofstream(path, std::ios::binary) << text();
+    // Written back now, not while the next runs are timed.
+    ::sync();
     return written[name] = path;
 }
 
@@ -544,6 +546,7 @@ std::string converted(const std::string& name, const std::string& from, Text tex
         why = "tesk convert " + from + " failed: " + firstLine(c.err);
         return {};
     }
+    ::sync();
     return done[name] = out;
 }
 
