@@ -282,8 +282,29 @@ RawColumnText readRawColumnText(std::string_view text)
 
 namespace {
 
-struct PositionHash {
-    size_t operator()(const std::array<double, 3>& p) const
+// Distinct positions by exact value, in an open-addressed table: a row asks for
+// four electrodes, so this look-up is on the path of every row read.
+class PositionIndex {
+public:
+    // Index of p among the positions met so far, adding it when new.
+    int findOrAdd(const std::array<double, 3>& p, std::vector<std::array<double, 3>>& positions)
+    {
+        if ((positions.size() + 1) * 2 > m_slots.size())
+            grow(positions);
+        for (size_t i = hashOf(p) & m_mask;; i = (i + 1) & m_mask) {
+            const int id = m_slots[i];
+            if (id < 0) {
+                m_slots[i] = static_cast<int>(positions.size());
+                positions.push_back(p);
+                return m_slots[i];
+            }
+            if (positions[static_cast<size_t>(id)] == p)
+                return id;
+        }
+    }
+
+private:
+    static size_t hashOf(const std::array<double, 3>& p)
     {
         std::uint64_t h = 0;
         for (double v : p) {
@@ -295,6 +316,21 @@ struct PositionHash {
         }
         return static_cast<size_t>(h);
     }
+
+    void grow(const std::vector<std::array<double, 3>>& positions)
+    {
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+        m_mask = m_slots.size() - 1;
+        for (size_t id = 0; id < positions.size(); ++id) {
+            size_t i = hashOf(positions[id]) & m_mask;
+            while (m_slots[i] >= 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = static_cast<int>(id);
+        }
+    }
+
+    std::vector<int> m_slots;
+    size_t m_mask = 0;
 };
 
 } // namespace
@@ -303,7 +339,7 @@ RawElectrodes electrodesFromRawRows(const RawRows& rows)
 {
     RawElectrodes out;
     out.ofRow.resize(rows.size());
-    std::unordered_map<std::array<double, 3>, int, PositionHash> seen;
+    PositionIndex seen;
     for (size_t r = 0; r < rows.size(); ++r)
         for (int k = 0; k < 4; ++k) {
             const int x = kElectrodeX[k];
@@ -311,11 +347,7 @@ RawElectrodes electrodesFromRawRows(const RawRows& rows)
             id = -1;
             if (isNoValue(rows.at(r, x)))
                 continue;
-            const std::array<double, 3> p{rows.at(r, x), rows.at(r, x + 1), rows.at(r, x + 2)};
-            auto [it, added] = seen.emplace(p, static_cast<int>(out.positions.size()));
-            if (added)
-                out.positions.push_back(p);
-            id = it->second;
+            id = seen.findOrAdd({rows.at(r, x), rows.at(r, x + 1), rows.at(r, x + 2)}, out.positions);
         }
     // Sorted by z, then y, then x; first-seen order among equals.
     std::vector<int> order(out.positions.size());

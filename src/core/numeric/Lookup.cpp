@@ -3,6 +3,7 @@
 #include "core/numeric/Lookup.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tesk {
@@ -59,6 +60,42 @@ constexpr int kReach = 2; // neighbouring buckets searched on each side (roundin
 
 } // namespace
 
+namespace {
+
+std::uint64_t bitsOf(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+std::size_t FoundMemo::slotOf(std::uint64_t a, std::uint64_t b)
+{
+    std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h >> 51); // the top 13 bits: 8192 slots
+}
+
+int FoundMemo::get(double a, double b) const
+{
+    if (m_entries.empty())
+        return -1;
+    const std::uint64_t x = bitsOf(a), y = bitsOf(b);
+    const Entry& e = m_entries[slotOf(x, y)];
+    return e.index >= 0 && e.a == x && e.b == y ? e.index : -1;
+}
+
+void FoundMemo::put(double a, double b, int index)
+{
+    if (index < 0 || !std::isfinite(a) || !std::isfinite(b))
+        return;
+    if (m_entries.empty())
+        m_entries.resize(8192);
+    const std::uint64_t x = bitsOf(a), y = bitsOf(b);
+    m_entries[slotOf(x, y)] = {x, y, index};
+}
+
 AbsLookup::AbsLookup(std::vector<double>& list, double tol) : m_list(list), m_tol(tol)
 {
     for (size_t i = 0; i < list.size(); ++i)
@@ -76,6 +113,8 @@ void AbsLookup::insert(int index)
 
 int AbsLookup::findOrAdd(double value)
 {
+    if (const int kept = m_memo.get(value, 0.0); kept >= 0)
+        return kept;
     int best = -1;
     auto scan = [&](const std::vector<int>& ids) {
         for (int i : ids) {
@@ -99,12 +138,13 @@ int AbsLookup::findOrAdd(double value)
             if (std::fabs(m_list[i] - value) < m_tol)
                 best = static_cast<int>(i);
     }
-    if (best >= 0)
-        return best;
-    m_list.push_back(value);
-    int index = static_cast<int>(m_list.size() - 1);
-    insert(index);
-    return index;
+    if (best < 0) {
+        m_list.push_back(value);
+        best = static_cast<int>(m_list.size() - 1);
+        insert(best);
+    }
+    m_memo.put(value, 0.0, best);
+    return best;
 }
 
 PairLookup::PairLookup(std::vector<ValuePair>& list, double tol) : m_list(list), m_tol(tol)
@@ -123,6 +163,15 @@ void PairLookup::insert(int index)
 }
 
 int PairLookup::find(ValuePair pair) const
+{
+    if (const int kept = m_memo.get(pair.first, pair.second); kept >= 0)
+        return kept;
+    const int found = search(pair);
+    m_memo.put(pair.first, pair.second, found);
+    return found;
+}
+
+int PairLookup::search(ValuePair pair) const
 {
     int best = -1;
     auto scan = [&](const std::vector<int>& ids) {
@@ -157,6 +206,7 @@ int PairLookup::findOrAdd(ValuePair pair)
     m_list.push_back(pair);
     int index = static_cast<int>(m_list.size() - 1);
     insert(index);
+    m_memo.put(pair.first, pair.second, index);
     return index;
 }
 

@@ -63,4 +63,5 @@ TEST(Lookup, NonFiniteAndHugeValues)
     EXPECT_EQ(lookup.findOrAdd(1e300), 3);
     EXPECT_EQ(lookup.findOrAdd(123456789.0), 4);
     EXPECT_EQ(lookup.findOrAdd(123456789.001), 4);
+    EXPECT_EQ(lookup.findOrAdd(INFINITY), 5) << "a value that is not finite is added again, never recalled";
 }
