@@ -8,6 +8,7 @@
 #include "core/model/SwitchingTypes.h"
 #include "core/model/Classification.h"
 #include "core/model/Geometry.h"
+#include "core/model/WindowChargeability.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/Lookup.h"
@@ -570,9 +571,12 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
 
 void finishColumnTextRows(Document& doc, const ErrorCriteria& criteria)
 {
-    for (MeasurementRow& m : doc.measurements)
-        if (!doc.ipWindows.empty() && hasValue(m[col::Chargeability]))
-            m[col::Chargeability] = WindowChargeability(doc, m);
+    if (!doc.ipWindows.empty()) {
+        const WindowChargeabilityOfRows chargeability(doc);
+        for (MeasurementRow& m : doc.measurements)
+            if (hasValue(m[col::Chargeability]))
+                m[col::Chargeability] = chargeability(m);
+    }
     for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r) {
         PlaceMeasurement(doc, r);
         MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];

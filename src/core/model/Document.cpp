@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/model/Document.h"
+#include "core/model/WindowChargeability.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,12 @@ std::string statusSummary(const Document& doc, Language lang)
     return s;
 }
 
-double WindowChargeability(const Document& doc, const MeasurementRow& row)
+namespace {
+
+double logSpan(const IpWindow& w) { return std::fabs(std::log(w.centre - w.width / 2) - std::log(w.centre + w.width / 2)); }
+
+// The chargeability of the row's windows, with logSpan(k) the span of window k (1-based).
+template <class LogSpan> double chargeabilityOfWindows(const Document& doc, const MeasurementRow& row, LogSpan logSpanOf)
 {
     if (doc.ipWindows.empty())
         return 0.0;
@@ -73,12 +79,30 @@ double WindowChargeability(const Document& doc, const MeasurementRow& row)
         if (isNoValue(v))
             continue;
         const IpWindow& w = doc.ipWindows[k - 1];
-        S += std::fabs(std::log(w.centre - w.width / 2) - std::log(w.centre + w.width / 2));
+        S += logSpanOf(k);
         T += v * w.width / w.centre;
     }
     if (S != 0.0 && T != 0.0)
         return T / S;
     return NoValue;
+}
+
+} // namespace
+
+double WindowChargeability(const Document& doc, const MeasurementRow& row)
+{
+    return chargeabilityOfWindows(doc, row, [&](size_t k) { return logSpan(doc.ipWindows[k - 1]); });
+}
+
+WindowChargeabilityOfRows::WindowChargeabilityOfRows(const Document& doc) : m_doc(doc)
+{
+    for (const IpWindow& w : doc.ipWindows)
+        m_logSpan.push_back(logSpan(w));
+}
+
+double WindowChargeabilityOfRows::operator()(const MeasurementRow& row) const
+{
+    return chargeabilityOfWindows(m_doc, row, [&](size_t k) { return m_logSpan[k - 1]; });
 }
 
 } // namespace tesk

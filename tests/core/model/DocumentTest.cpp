@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/model/Document.h"
+#include "core/model/WindowChargeability.h"
 
 #include "../../support/DocumentFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 using namespace tesk;
 using tesk::test::lineDocument;
@@ -57,4 +60,28 @@ TEST(WindowChargeability, WeightedMeanOverWindowsWithValues)
     EXPECT_NEAR(WindowChargeability(doc, r), T / S, 1e-12);
     r[col::ipWindow(2)] = NoValue;
     EXPECT_NEAR(WindowChargeability(doc, r), (10 * 20.0 / 30) / std::log(2.0), 1e-12);
+}
+
+// The chargeability of many rows, with the window logarithms worked out once,
+// is the very double of the one-row form, windows left out included.
+TEST(Document, WindowChargeabilityOfRowsEqualsTheOneRowForm)
+{
+    Document doc;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-5, 40), start(0.01, 2);
+    for (int k = 0; k < 20; ++k) {
+        const double from = start(random), width = start(random);
+        doc.ipWindows.push_back({width, from + width / 2});
+    }
+    const WindowChargeabilityOfRows ofRows(doc);
+    for (int i = 0; i < 500; ++i) {
+        MeasurementRow r;
+        for (int k = 1; k <= 20; ++k)
+            r[col::ipWindow(k)] = random() % 5 == 0 ? NoValue : value(random);
+        const double one = WindowChargeability(doc, r), many = ofRows(r);
+        ASSERT_EQ(std::memcmp(&one, &many, sizeof one), 0) << i;
+    }
+    MeasurementRow none;
+    EXPECT_EQ(ofRows(none), NoValue);
+    EXPECT_EQ(WindowChargeabilityOfRows(Document{})(none), 0.0);
 }
