@@ -143,14 +143,13 @@ std::vector<PlanePoint> smoothPolyline(const Polyline& line)
     if (m < 3)
         return P;
     static constexpr double ts[] = {0.0, 0.2, 0.5, 0.7, 0.8, 1.0};
-    auto mid = [&](size_t i) {
-        const PlanePoint& a = P[i % m];
-        const PlanePoint& b = P[(i + 1) % m];
-        return PlanePoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
-    };
+    auto mid = [&](const PlanePoint& a, const PlanePoint& b) { return PlanePoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; };
+    // i + 1 round the line; i < m.
+    auto after = [m](size_t i) { return i + 1 < m ? i + 1 : 0; };
     std::vector<PlanePoint> out;
     auto arc = [&](size_t i) {
-        const PlanePoint M0 = mid(i), M1 = mid(i + 1), C = P[(i + 1) % m];
+        const size_t j = after(i), k = after(j);
+        const PlanePoint M0 = mid(P[i], P[j]), M1 = mid(P[j], P[k]), C = P[j];
         for (double t : ts) {
             const double u = (1 - t) * (1 - t), w = t * t;
             out.push_back({C.x + u * (M0.x - C.x) + w * (M1.x - C.x), C.y + u * (M0.y - C.y) + w * (M1.y - C.y)});

@@ -7,7 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 namespace tesk {
 
@@ -26,7 +27,9 @@ namespace {
 constexpr double kSame = 1e-5;
 
 // Points bucketed on a 1e-5 grid: a match lies in the same or a neighbouring cell, so the
-// first-added match is found without scanning every point.
+// first-added match is found without scanning every point. The cells sit in an
+// open-addressed table, each heading a list of its points: nine probes per row
+// of a large section made the node-based map the cost of drawing it.
 class PointIndex {
 public:
     int find(const std::vector<FeedPoint>& points, double x, double d) const
@@ -36,15 +39,11 @@ public:
             return linear(points, x, d);
         int best = -1;
         for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
-            for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
-                auto it = m_cells.find(key(i, j));
-                if (it == m_cells.end())
-                    continue;
-                for (int p : it->second)
+            for (std::int64_t j = cy - 1; j <= cy + 1; ++j)
+                for (int p = headOf(key(i, j)); p >= 0; p = m_next[static_cast<size_t>(p)])
                     if ((best < 0 || p < best) && std::fabs(points[static_cast<size_t>(p)].x - x) < kSame &&
                         std::fabs(points[static_cast<size_t>(p)].depth - d) < kSame)
                         best = p;
-            }
         if (m_unbucketed) {
             const int l = linear(points, x, d);
             if (l >= 0 && (best < 0 || l < best))
@@ -54,14 +53,31 @@ public:
     }
     void add(double x, double d, int index)
     {
+        if (m_next.size() <= static_cast<size_t>(index))
+            m_next.resize(static_cast<size_t>(index) + 1, -1);
         std::int64_t cx, cy;
-        if (cell(x, d, cx, cy))
-            m_cells[key(cx, cy)].push_back(index);
-        else
+        if (!cell(x, d, cx, cy)) {
             m_unbucketed = true;
+            return;
+        }
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        const std::uint64_t k = key(cx, cy);
+        Slot& s = slotFor(k);
+        if (s.head < 0) {
+            s.key = k;
+            ++m_used;
+        }
+        m_next[static_cast<size_t>(index)] = s.head;
+        s.head = index;
     }
 
 private:
+    struct Slot {
+        std::uint64_t key = 0;
+        int head = -1; ///< the last point added to the cell, -1 for an empty slot
+    };
+
     static bool cell(double x, double d, std::int64_t& cx, std::int64_t& cy)
     {
         const double fx = std::floor(x / kSame), fy = std::floor(d / kSame);
@@ -75,6 +91,38 @@ private:
     {
         return static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(j);
     }
+    size_t slotIndex(std::uint64_t k) const { return static_cast<size_t>((k * 0xC2B2AE3D27D4EB4Full) >> m_shift); }
+    // The slot of key k, or the empty slot where it would go.
+    Slot& slotFor(std::uint64_t k)
+    {
+        size_t i = slotIndex(k);
+        while (m_slots[i].head >= 0 && m_slots[i].key != k)
+            i = (i + 1) & (m_slots.size() - 1);
+        return m_slots[i];
+    }
+    int headOf(std::uint64_t k) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t i = slotIndex(k);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].head < 0)
+                return -1;
+            if (m_slots[i].key == k)
+                return m_slots[i].head;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        const size_t size = std::max<size_t>(1024, old.size() * 2);
+        m_slots.assign(size, Slot{});
+        m_shift = 64;
+        for (size_t n = size; n > 1; n >>= 1)
+            --m_shift;
+        for (const Slot& s : old)
+            if (s.head >= 0)
+                slotFor(s.key) = s;
+    }
     int linear(const std::vector<FeedPoint>& points, double x, double d) const
     {
         for (size_t p = 0; p < points.size(); ++p)
@@ -82,7 +130,10 @@ private:
                 return static_cast<int>(p);
         return -1;
     }
-    std::unordered_map<std::uint64_t, std::vector<int>> m_cells;
+    std::vector<Slot> m_slots;
+    unsigned m_shift = 64;
+    size_t m_used = 0;
+    std::vector<int> m_next; ///< the point added to the same cell before each point, or -1
     bool m_unbucketed = false;
 };
 

@@ -190,7 +190,7 @@ public:
         case gridcol::Current:
             return gridCurrentListOffered(m_wb.document, row) ? f | Qt::ItemIsEditable : f;
         case gridcol::Voltage:
-            return voltageColumnEditable(m_wb.document) ? f | Qt::ItemIsEditable : f;
+            return m_voltageEditable ? f | Qt::ItemIsEditable : f;
         default:
             return f;
         }
@@ -241,11 +241,14 @@ private:
         m_headers.clear();
         for (const std::string& h : measurementGridHeaders(m_wb.document, m_wb.language))
             m_headers.push_back(QString::fromStdString(h));
+        // Kept with the header that names the column: asking per cell scanned every row at each paint.
+        m_voltageEditable = voltageColumnEditable(m_wb.document);
     }
 
     Workbench& m_wb;
     std::vector<int> m_rows;
     std::vector<QString> m_headers;
+    bool m_voltageEditable = false;
     QHash<quint64, QString> m_texts; ///< texts typed into the grid-only columns
 };
 

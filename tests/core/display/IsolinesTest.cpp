@@ -99,6 +99,9 @@ TEST(Isolines, SmoothingSamplesBezierArcs)
     ASSERT_EQ(c.size(), 4u * 6u + 1u);
     EXPECT_EQ(c.front().x, c.back().x);
     EXPECT_EQ(c.front().y, c.back().y);
+    // The last arc turns round the first point, from (0, 1) to (1, 0).
+    EXPECT_DOUBLE_EQ(c[20].x, 0.25);
+    EXPECT_DOUBLE_EQ(c[20].y, 0.25);
     Polyline two{{{0, 0}, {1, 1}}, false};
     EXPECT_EQ(smoothPolyline(two).size(), 2u);
 }
