@@ -20,11 +20,14 @@ namespace {
 
 struct Files {
     QTemporaryDir dir;
-    QString data;
+    QString data;   ///< random resistances: contours of white noise, the hardest case
+    QString ground; ///< a layered ground with a block: contours as real lines give them
     Files()
     {
         data = dir.filePath("line.t2d");
         std::ofstream(data.toStdString(), std::ios::binary) << tesk::test::dipoleDipoleColumnText(100000);
+        ground = dir.filePath("ground.t2d");
+        std::ofstream(ground.toStdString(), std::ios::binary) << tesk::test::dipoleDipoleGroundColumnText(100000);
     }
 };
 
@@ -55,7 +58,7 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         bool painted = false;
-        if (!w->openPath(f.data, 4)) {
+        if (!w->openPath(state.range(1) ? f.ground : f.data, 4)) {
             state.SkipWithError("the file did not open");
             break;
         }
@@ -71,8 +74,14 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-// Argument: the page in front, 0 "Cable set" (as at start) or 2 "Protocol" (pseudo-section drawn).
-BENCHMARK(BM_OpenToFirstPaint)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Arguments: the page in front, 0 "Cable set" (as at start) or 2 "Protocol" (pseudo-section
+// drawn); the file, 0 random resistances or 1 a layered ground.
+BENCHMARK(BM_OpenToFirstPaint)
+    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->ArgNames({"page", "ground"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_SaveAsProject(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -41,6 +42,32 @@ inline std::string dipoleDipoleColumnText(int rows)
         for (int e : {a, b, m, n})
             s += fixedText(e * kSyntheticSpacing, 2) + ' ';
         s += "0 0 0 0 " + fixedText(res(rng), 5) + " 1 " + fixedText(eta(rng), 3) + "\r\n";
+    });
+    return s;
+}
+
+/// The same 100 000-row layout over a ground as surveys meet it: a conductive
+/// layer over a resistive one with a buried resistive block, read with 2 % noise.
+/// Resistances are the apparent resistivity over the quadruple's geometric factor,
+/// so contours follow the ground rather than the noise.
+inline std::string dipoleDipoleGroundColumnText(int rows)
+{
+    std::mt19937 rng(11);
+    std::normal_distribution<double> noise(0, 0.02);
+    std::uniform_real_distribution<double> eta(2, 12);
+    std::string s = "c1 c2 p1 p2 c1z c2z p1z p2z res weight eta_a\r\n";
+    dipoleDipole(rows, [&](int a, int b, int m, int n) {
+        const double xa = a * kSyntheticSpacing, xb = b * kSyntheticSpacing, xm = m * kSyntheticSpacing,
+                     xn = n * kSyntheticSpacing;
+        const double k = 2 * 3.141592653589793 /
+                         (1 / std::fabs(xa - xm) - 1 / std::fabs(xa - xn) - 1 / std::fabs(xb - xm) + 1 / std::fabs(xb - xn));
+        const double x = (xa + xb + xm + xn) / 4, depth = (std::fabs(xa - xm) + std::fabs(xb - xn)) / 8;
+        const double ground = 60 + 140 / (1 + std::exp(-(depth - 60) / 15)) +
+                              250 * std::exp(-((x - 320) * (x - 320) + (depth - 90) * (depth - 90)) / 5000);
+        const double rhoa = ground * (1 + noise(rng));
+        for (int e : {a, b, m, n})
+            s += fixedText(e * kSyntheticSpacing, 2) + ' ';
+        s += "0 0 0 0 " + fixedText(rhoa / k, 7) + " 1 " + fixedText(eta(rng), 3) + "\r\n";
     });
     return s;
 }
