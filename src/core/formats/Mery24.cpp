@@ -49,17 +49,22 @@ ReceiverData parseMery24(std::string_view text, const std::string& path)
     ReceiverData data;
     data.kind = ReceiverFile::Mery24;
     std::map<std::pair<double, double>, size_t> byNumbers;
+    std::string line;
+    std::vector<std::string_view> words;
+    std::vector<double> n;
     bool zeroBased = false;
     int lineNo = 2;
     while (!lines.atEnd()) {
-        std::string up = upper1251(lines.next());
+        line = lines.next();
         ++lineNo;
-        std::replace(up.begin(), up.end(), ';', ' ');
-        const std::vector<std::string> words = SplitWords(up);
-        if (words.empty() || words.back().find(kOn) == std::string::npos)
+        std::replace(line.begin(), line.end(), ';', ' ');
+        words.clear();
+        ForEachWord(line, [&words](std::string_view w) { words.push_back(w); });
+        // Only the mode needs upper case: the letters of a number read alike in either.
+        if (words.empty() || upper1251(words.back()).find(kOn) == std::string::npos)
             continue;
-        std::vector<double> n;
-        for (const std::string& w : words)
+        n.clear();
+        for (const std::string_view w : words)
             if (double v = 0; TryParseNumber(w, v))
                 n.push_back(v);
         if (n.size() < 8)
@@ -72,8 +77,10 @@ ReceiverData parseMery24(std::string_view text, const std::string& path)
         r.setKey = n[2];
         r.voltage = n[6];
         r.quality = qualityOf(n[6], n[7]);
-        const auto [it, added] = byNumbers.emplace(std::make_pair(r.secondKey, r.setKey), data.records.size());
-        if (added) {
+        // Numbers mostly rise line by line: the end is tried first.
+        const size_t known = byNumbers.size();
+        const auto it = byNumbers.emplace_hint(byNumbers.end(), std::make_pair(r.secondKey, r.setKey), data.records.size());
+        if (byNumbers.size() > known) {
             data.records.push_back(r);
         } else {
             data.records[it->second] = r;

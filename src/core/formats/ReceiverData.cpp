@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <set>
-#include <unordered_map>
 
 namespace tesk {
 
@@ -60,14 +60,47 @@ PairKey orderedKey(int a, int b, int m, int n)
     return {std::min(a, b), std::max(a, b), std::min(m, n), std::max(m, n)};
 }
 
-struct PairKeyHash {
-    size_t operator()(const PairKey& k) const
+// The first protocol row of each electrode key, in one flat array probed
+// linearly: a node per row of a hash map cost more in allocation and cache
+// misses than the rest of the lookup.
+class FirstRowTable {
+public:
+    explicit FirstRowTable(size_t rows)
     {
-        size_t h = 0;
-        for (int v : k)
-            h = h * 1000003u + static_cast<size_t>(v + 7);
-        return h;
+        while ((size_t{1} << m_bits) < 2 * rows + 1)
+            ++m_bits;
+        m_slots.resize(size_t{1} << m_bits);
     }
+    // Keeps the row already stored for the key.
+    void addFirst(const PairKey& key, int row)
+    {
+        Slot& s = m_slots[indexOf(key)];
+        if (s.row < 0)
+            s = {key, row};
+    }
+    /// The row stored for key, -1 when none is.
+    int find(const PairKey& key) const { return m_slots[indexOf(key)].row; }
+
+private:
+    struct Slot {
+        PairKey key{};
+        int row = -1;
+    };
+    // The slot holding key, or the empty slot where it goes.
+    size_t indexOf(const PairKey& key) const
+    {
+        std::uint64_t h = 0;
+        for (int v : key)
+            h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15u;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = static_cast<size_t>(h >> (64 - m_bits));; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.row < 0 || s.key == key)
+                return i;
+        }
+    }
+    int m_bits = 4;
+    std::vector<Slot> m_slots;
 };
 
 // The receiver number of a row's electrode: its `ind`, 255 when absent, -1
@@ -207,16 +240,16 @@ ReceiverMerge mergeReceiverData(Document& protocol, const ReceiverData& data, co
     if (data.kind == ReceiverFile::VyrListing) {
         result.records = set.count();
         // First row of each electrode key: a hash instead of a scan per record.
-        std::unordered_map<PairKey, int, PairKeyHash> firstRow;
+        FirstRowTable firstRow(protocol.measurements.size());
         for (size_t r = 0; r < protocol.measurements.size(); ++r)
-            firstRow.emplace(rowKey(protocol, protocol.measurements[r]), static_cast<int>(r));
+            firstRow.addFirst(rowKey(protocol, protocol.measurements[r]), static_cast<int>(r));
         for (int i = set.first; i <= set.last; ++i) {
             const ReceiverRecord& rec = data.records[static_cast<size_t>(i - 1)];
             const auto& e = rec.electrodes;
-            const auto it = firstRow.find(orderedKey(e[0], e[1], e[2], e[3]));
-            if (it == firstRow.end())
+            const int row = firstRow.find(orderedKey(e[0], e[1], e[2], e[3]));
+            if (row < 0)
                 continue;
-            fillFromListing(protocol, it->second, rec, answers, criteria);
+            fillFromListing(protocol, row, rec, answers, criteria);
             ++result.rowsFilled;
         }
     } else {

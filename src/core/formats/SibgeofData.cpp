@@ -33,9 +33,10 @@ int ReadSibgeofData(Document& protocol, std::string_view text, const ErrorCriter
         lines.next();
     const double rows = static_cast<double>(protocol.measurements.size());
     int filled = 0;
-    std::vector<std::string> f;
+    std::vector<std::string_view> f;
     while (!lines.atEnd()) {
-        f = SplitWords(lines.next());
+        f.clear();
+        ForEachWord(lines.next(), [&f](std::string_view w) { f.push_back(w); });
         if (f.size() < 12)
             continue;
         const double number = ParseNumber(f[10]);

@@ -8,10 +8,10 @@
 #include "core/numeric/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
-#include <set>
 
 namespace tesk {
 
@@ -29,7 +29,7 @@ bool holdsDigit(std::string_view line)
 }
 
 // A and B are signed in the receiver's record (down to -256), M and N are not.
-int electrodeNumber(const std::string& field, int lowest, const std::string& path, int line)
+int electrodeNumber(std::string_view field, int lowest, const std::string& path, int line)
 {
     double v = 0;
     if (!TryParseNumber(field, v) || v != std::floor(v) || v < lowest || v > AbsentElectrode)
@@ -113,7 +113,9 @@ ReceiverData parseVyrListing(std::string_view text, const std::string& path)
         lines.next();
     ReceiverData data;
     data.kind = ReceiverFile::VyrListing;
-    std::set<int> numbers;
+    // Electrode numbers seen, by number + 256: they lie in -256 ... 255.
+    std::array<bool, 512> seen{};
+    std::vector<std::string_view> f;
     int lineNo = 5;
     while (!lines.atEnd()) {
         const std::string_view raw = lines.next();
@@ -131,7 +133,8 @@ ReceiverData parseVyrListing(std::string_view text, const std::string& path)
         // A unit "mA" glued to the current.
         if (const size_t ma = up.find("MA"); ma != std::string::npos)
             up[ma] = up[ma + 1] = ' ';
-        std::vector<std::string> f = SplitWords(up);
+        f.clear();
+        ForEachWord(up, [&f](std::string_view w) { f.push_back(w); });
         if (f.size() < 7 || (f[6] != "3" && f[6] != "4"))
             continue;
         if (f.size() < 12)
@@ -143,7 +146,7 @@ ReceiverData parseVyrListing(std::string_view text, const std::string& path)
         r.secondKey = ParseNumber(f[1]);
         r.station = ParseNumber(f[2]);
         r.voltage = ParseNumber(f[3]);
-        const std::string& current = f[4];
+        const std::string_view current = f[4];
         const double milliamperes = current.size() > 2 ? ParseNumber(current.substr(0, current.size() - 2)) : NoValue;
         r.current = hasValue(milliamperes) ? milliamperes / 1000 : NoValue;
         for (size_t k = 0; k < 4; ++k) {
@@ -152,14 +155,14 @@ ReceiverData parseVyrListing(std::string_view text, const std::string& path)
             if (e == AbsentElectrode)
                 data.poleData = true;
             else
-                numbers.insert(e);
+                seen[static_cast<size_t>(e + 256)] = true;
             if (12 + k < f.size())
                 r.harmonics[k] = ParseNumber(f[12 + k]);
         }
         computeFourChannel(r);
         data.records.push_back(r);
     }
-    data.fileElectrodes = static_cast<int>(numbers.size());
+    data.fileElectrodes = static_cast<int>(std::count(seen.begin(), seen.end(), true));
     data.sets = groupMeasurementSets(data.records, data.kind);
     return data;
 }

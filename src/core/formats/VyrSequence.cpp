@@ -7,6 +7,8 @@
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -90,11 +92,18 @@ bool looksLikeVyrSequence(std::string_view head)
     return good > 0;
 }
 
+// The shortest text of the number the 15-digit scientific form of a position
+// reads as: the same value for the reader, and a plain decimal it reads fast.
+std::string positionText(double position) { return ShortestNumber(ParseNumber(ScientificNumber(position))); }
+
 } // namespace
 
 std::string vyrSequenceColumnText(std::string_view text, double spacing)
 {
     std::string out = "c1 c2 p1 p2 ro_a\r\n";
+    out.reserve(out.size() + (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1) * 32);
+    // Receiver numbers are whole numbers below 255: each one's text is made once.
+    std::array<std::string, kAbsent> known;
     TextLines lines(text);
     double n[5];
     while (!lines.atEnd()) {
@@ -103,7 +112,16 @@ std::string vyrSequenceColumnText(std::string_view text, double spacing)
         if (SplitNumbersInto(lines.next(), n, 5) != 4 || n[2] == kAbsent || n[3] == kAbsent)
             continue;
         for (int k = 0; k < 4; ++k) {
-            out += n[k] == kAbsent ? std::string("*") : ScientificNumber(n[k] * spacing);
+            if (n[k] == kAbsent) {
+                out += '*';
+            } else if (n[k] >= 0 && n[k] < kAbsent && n[k] == std::floor(n[k])) {
+                std::string& t = known[static_cast<size_t>(n[k])];
+                if (t.empty())
+                    t = positionText(n[k] * spacing);
+                out += t;
+            } else {
+                out += positionText(n[k] * spacing);
+            }
             out += ' ';
         }
         out += "1\r\n";

@@ -24,7 +24,8 @@ SequenceFiles WriteVyrOrbivaneSequence(const Document& doc, const std::string& p
 
 /// Column text of a VYR-ORBIVANE sequence: header "c1 c2 p1 p2 ro_a", one line
 /// per input line holding exactly four numbers, each electrode number times
-/// spacing in the 23-character scientific form ("*" for 255) and a blank, then "1".
+/// spacing ("*" for 255) and a blank, then "1". A position is the value its
+/// 23-character scientific form reads as, in the shortest text that reads back so.
 std::string vyrSequenceColumnText(std::string_view text, double spacing);
 
 /// A VYR-ORBIVANE sequence as a new protocol, read as a temporary column-text

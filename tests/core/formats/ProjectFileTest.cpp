@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
+#include <string_view>
 
 using namespace tesk;
 
@@ -228,5 +230,86 @@ TEST(ProjectFile, MeasuredColumnsReadBackExactly)
             const double got = second ? ParseNumber(written[static_cast<size_t>(c)]) : back.measurements[i][c];
             EXPECT_EQ(got, want) << "row " << i << " column " << c;
         }
+    }
+}
+
+// Row numbers are written as ExactNumber (measured columns) and CompactNumber
+// (the rest) write them, however far a value is from the usual ones.
+TEST(ProjectFile, RowNumbersAreTheNumberTexts)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {NoValue, 0.0, -0.0, 7, -3, 9007199254740992.0, -9007199254740994.0, 4e16, 1e300,
+                             inf, -inf, std::nan(""), 0.125, 1.0 / 3, -2.0 / 3, 5e-324, 1e-7, 0.00015,
+                             -715340.6472, 123456.789012345, 1e15 + 0.5, 0.1 + 0.2, 9.99995, 0.00049999, 2.5e-3};
+    Document doc = test::lineDocument(4, 5.0);
+    for (double v : values) {
+        MeasurementRow r = test::row(0, 3, 1, 2);
+        r[col::Voltage] = v; // measured
+        r[col::K] = v;       // not measured
+        doc.measurements.push_back(r);
+    }
+    const std::string text = projectText(doc);
+    const std::vector<std::string_view> lines = splitLines(text);
+    const size_t firstRow = lines.size() - doc.measurements.size();
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const std::vector<std::string> words = SplitWords(lines[firstRow + i]);
+        ASSERT_EQ(words.size(), static_cast<size_t>(col::Count));
+        EXPECT_EQ(words[col::Voltage], ExactNumber(values[i], 3, true)) << i;
+        EXPECT_EQ(words[col::K], CompactNumber(values[i], 3, true)) << i;
+    }
+}
+
+// Every word of a row line reads as ParseNumber reads it, sign of zero included.
+TEST(ProjectFile, RowWordsReadAsParseNumberReadsThem)
+{
+    const std::vector<std::string> words = {
+        "*", "0", "-0", "12", "-12.5", "1.", ".5", "-.25", "0.1", "123456789012345", "1234567890123456",
+        "0.30000000000000004", "1e5", "2.5E-3", "1,5", "+3", "-", ".", "*5", "abc", "1.2.3", "--1", "123456789"};
+    ASSERT_LE(words.size(), static_cast<size_t>(col::IpWindowCount));
+    Document doc = test::lineDocument(4, 5.0);
+    doc.measurements = {test::row(0, 3, 1, 2)};
+    std::string text = projectText(doc);
+    // The IP windows of the row, replaced by the words; a load keeps those columns as read.
+    std::vector<std::string> row = SplitWords(splitLines(text).back());
+    for (size_t k = 0; k < words.size(); ++k)
+        row[static_cast<size_t>(col::IpFirst) + k] = words[k];
+    std::string line;
+    for (const std::string& w : row)
+        line += (line.empty() ? "" : "\t ") + w;
+    text = text.substr(0, text.rfind("\r\n", text.size() - 3) + 2) + line + "\r\n";
+
+    const Document back = parseProject(text);
+    ASSERT_EQ(back.measurements.size(), 1u);
+    for (size_t k = 0; k < words.size(); ++k) {
+        const double got = back.measurements[0][col::IpFirst + static_cast<int>(k)];
+        const double want = ParseNumber(words[k]);
+        EXPECT_EQ(got, want) << words[k];
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << words[k];
+    }
+}
+
+// LF, CR and CR LF end lines alike, and the row count is checked against the lines of each.
+TEST(ProjectFile, EveryLineEndReadsAlike)
+{
+    Document doc = sample();
+    doc.measurements.push_back(test::row(0, 3, 1, 2));
+    const std::string crlf = projectText(doc);
+    const Document want = parseProject(crlf);
+    auto replaced = [&](std::string_view eol) {
+        std::string out;
+        for (std::string_view l : splitLines(crlf))
+            out += std::string(l) + std::string(eol);
+        return out;
+    };
+    for (std::string_view eol : {"\n", "\r", "\r\n"}) {
+        const std::string text = replaced(eol);
+        const Document back = parseProject(text);
+        ASSERT_EQ(back.measurements.size(), want.measurements.size());
+        for (size_t i = 0; i < want.measurements.size(); ++i)
+            for (int c = 0; c < col::Count; ++c)
+                EXPECT_EQ(back.measurements[i][c], want.measurements[i][c]) << i << " " << c;
+        // Without the last row line the count says more rows than the file holds.
+        const std::string cut = text.substr(0, text.size() - eol.size());
+        EXPECT_THROW(parseProject(cut.substr(0, cut.rfind(eol.back()) + 1), "cut.qpx"), FormatError);
     }
 }

@@ -94,6 +94,11 @@ TEST(VyrListing, LineRules)
     ASSERT_EQ(out.records.size(), 1u);
     EXPECT_EQ(out.records[0].electrodes, (std::array<int, 4>{1, 2, 3, 4}));
     EXPECT_DOUBLE_EQ(out.records[0].current, 0.02);
+    // Signed A and B down to -256 count among the file's electrodes; 255 does not.
+    const ReceiverData signedAB =
+        parseVyrListing(head + "1 1 1 5 2.0 M 3 4.88 -256 -5 3 4\r\n1 1 1 5 2.0 M 3 4.88 -5 255 3 4\r\n", "l");
+    EXPECT_EQ(signedAB.fileElectrodes, 4);
+    EXPECT_TRUE(signedAB.poleData);
 }
 
 TEST(VyrListing, FourChannelQualityAndPolarization)
@@ -190,6 +195,38 @@ TEST(ReceiverMerge, ListingFillsRowsByOrderedElectrodeNumbers)
     mergeReceiverData(protocol, d, a, {});
     for (const MeasurementRow& r : protocol.measurements)
         EXPECT_EQ(r[col::Current], 2);
+}
+
+// Every record finds the first row of its ordered numbers among many rows,
+// whichever way round the listing names each pair.
+TEST(ReceiverMerge, ListingFindsTheFirstRowOfEachKeyAmongMany)
+{
+    std::string sequence;
+    std::vector<std::array<int, 4>> quads;
+    for (int size = 1; size <= 3; ++size)
+        for (int a = 1; a + 3 * size <= 40; ++a)
+            for (int n = 1; a + (2 + n) * size <= 40; ++n)
+                quads.push_back({a, a + size, a + size + n * size, a + (2 + n) * size});
+    for (const auto& q : quads)
+        sequence += std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) + " " +
+                    std::to_string(q[3]) + "\r\n";
+    Document protocol = parseVyrOrbivaneSequence(sequence, vyrContext(), "s.txt");
+    ASSERT_EQ(protocol.measurements.size(), quads.size());
+    // A second row with the numbers of the first: the merge fills the first only.
+    const size_t copyRow = protocol.measurements.size();
+    protocol.measurements.push_back(protocol.measurements[static_cast<size_t>(rowOf(protocol, quads[0]))]);
+
+    std::string listing = "vyr\r\n\r\n\r\n\r\n\r\n";
+    for (size_t i = quads.size(); i-- > 0;) {
+        const auto& q = quads[i];
+        listing += "1 1 1 " + std::to_string(100 + i) + " 20.0 M 3 4.88 " + std::to_string(q[1]) + " " +
+                   std::to_string(q[0]) + " " + std::to_string(q[3]) + " " + std::to_string(q[2]) + "\r\n";
+    }
+    const ReceiverMerge m = mergeReceiverData(protocol, parseVyrListing(listing, "l"), {}, {});
+    EXPECT_EQ(m.rowsFilled, static_cast<int>(quads.size()));
+    for (size_t i = 0; i < quads.size(); ++i)
+        EXPECT_EQ(protocol.measurements[static_cast<size_t>(rowOf(protocol, quads[i]))][col::Voltage], 100.0 + i) << i;
+    EXPECT_TRUE(isNoValue(protocol.measurements[copyRow][col::Voltage]));
 }
 
 TEST(ReceiverMerge, UnknownCurrentAndUnmatchedRecords)

@@ -2,6 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/VyrSequence.h"
 
+#include "core/numeric/FileIo.h"
+#include "core/numeric/NumberText.h"
+
 #include "../../support/DocumentFixtures.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +70,32 @@ TEST(VyrSequence, RowsWithoutBothPotentialElectrodesAreLeftOutAndCounted)
                   "1 row was left out: they refer to electrodes that are not in the cable set.",
                   "1 row was left out: the VYR-ORBIVANE sequence holds the selected rows only."}))
         << "an unselected row is counted apart";
+}
+
+// Each position of the column text reads as the 15-digit scientific form of
+// number x spacing reads, for whole receiver numbers and any other number alike.
+TEST(VyrSequence, ColumnTextPositionsReadAsTheirScientificForm)
+{
+    const std::string text = "3 7 1 2\r\n1.5 300 254 0\r\n255 2 3 4\r\n1e3 -2 3 4\r\n";
+    const double numbers[][4] = {{3, 7, 1, 2}, {1.5, 300, 254, 0}, {255, 2, 3, 4}, {1e3, -2, 3, 4}};
+    for (double spacing : {0.1, 2.5, 1.0 / 3, 7e-5, 1e300}) {
+        const std::string columns = vyrSequenceColumnText(text, spacing);
+        const std::vector<std::string_view> lines = splitLines(columns);
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[0], "c1 c2 p1 p2 ro_a");
+        for (size_t i = 0; i < 4; ++i) {
+            const std::vector<std::string> words = SplitWords(lines[i + 1]);
+            ASSERT_EQ(words.size(), 5u) << lines[i + 1];
+            EXPECT_EQ(words[4], "1");
+            for (size_t k = 0; k < 4; ++k) {
+                const double n = numbers[i][k];
+                if (n == 255) {
+                    EXPECT_EQ(words[k], "*");
+                    continue;
+                }
+                EXPECT_EQ(ParseNumber(words[k]), ParseNumber(ScientificNumber(n * spacing)))
+                    << spacing << " x " << n << ": " << words[k];
+            }
+        }
+    }
 }
