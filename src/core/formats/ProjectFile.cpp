@@ -143,15 +143,16 @@ char* putCompact(char* out, double v, int& decimals)
         const std::string_view t = std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
         return std::copy(t.begin(), t.end(), out);
     }
-    if (v == std::round(v)) {
-        if (std::fabs(v) < 9007199254740992.0) {
-            if (v == 0 && std::signbit(v))
-                *out++ = '-'; // "%.0f" keeps the sign of -0
-            return std::to_chars(out, out + kNumberRoom, static_cast<long long>(v)).ptr;
-        }
-        return std::to_chars(out, out + kNumberRoom, v, std::chars_format::fixed, 0).ptr;
-    }
+    // Whole as v == round(v) tells, without the call: from 2^52 on every double is whole.
     const double a = std::fabs(v);
+    if (a >= 4503599627370496.0)
+        return std::to_chars(out, out + kNumberRoom, v, std::chars_format::fixed, 0).ptr;
+    const long long whole = static_cast<long long>(v);
+    if (static_cast<double>(whole) == v) {
+        if (v == 0 && std::signbit(v))
+            *out++ = '-'; // "%.0f" keeps the sign of -0
+        return std::to_chars(out, out + kNumberRoom, whole).ptr;
+    }
     const int d = a >= 1.0 ? 1 : static_cast<int>(std::ceil(std::fabs(std::log10(a))));
     decimals = std::clamp(3 + d, 0, 340);
     return std::to_chars(out, out + kNumberRoom, v, std::chars_format::fixed, decimals).ptr;
@@ -219,7 +220,10 @@ std::string projectText(const Document& doc)
                 *p++ = ' ';
             // Measured values are written so they read back exactly; the rest as before.
             int decimals = 0;
-            p = measured[static_cast<size_t>(c)] ? putExact(p, r[c]) : putCompact(p, r[c], decimals);
+            if (isNoValue(r[c]))
+                *p++ = '*';
+            else
+                p = measured[static_cast<size_t>(c)] ? putExact(p, r[c]) : putCompact(p, r[c], decimals);
         }
         *p++ = '\r';
         *p++ = '\n';

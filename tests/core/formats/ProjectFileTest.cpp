@@ -239,6 +239,7 @@ TEST(ProjectFile, RowNumbersAreTheNumberTexts)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double values[] = {NoValue, 0.0, -0.0, 7, -3, 9007199254740992.0, -9007199254740994.0, 4e16, 1e300,
+                             4503599627370497.0, -4503599627370495.5,
                              inf, -inf, std::nan(""), 0.125, 1.0 / 3, -2.0 / 3, 5e-324, 1e-7, 0.00015,
                              -715340.6472, 123456.789012345, 1e15 + 0.5, 0.1 + 0.2, 9.99995, 0.00049999, 2.5e-3};
     Document doc = test::lineDocument(4, 5.0);
