@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -92,7 +93,15 @@ double percentTwoDecimals(double perMille)
     if (isNoValue(perMille) || !std::isfinite(perMille))
         return NoValue;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", perMille / 10);
+    const double percent = perMille / 10;
+    // to_chars rounds as printf's "%.2f" at a fraction of its cost; the text of
+    // a larger value would not fit, and snprintf cuts it where it did before.
+    if (std::fabs(percent) < 1e15) {
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, percent, std::chars_format::fixed, 2);
+        if (ec == std::errc())
+            return ParseNumber(std::string_view(buf, static_cast<size_t>(end - buf))) + 0.0;
+    }
+    std::snprintf(buf, sizeof buf, "%.2f", percent);
     return ParseNumber(buf) + 0.0;
 }
 
@@ -139,35 +148,31 @@ ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& li
     const int headerLine = lineNo;
     const AbemColumns c = mapAbemHeader(header);
     Translation t(translationNames(c));
+    t.reserveFor(text);
     constexpr int kX[] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
-    auto value = [](const std::vector<std::string_view>& f, int at) {
-        return at >= 0 && static_cast<size_t>(at) < f.size() ? ParseNumber(f[static_cast<size_t>(at)]) : NoValue;
-    };
+    RowFields f(RowFields::Split::Tabs);
     while (!lines.atEnd()) {
         std::string_view line = lines.next();
         ++lineNo;
         if (line.rfind("---", 0) == 0) // the event log follows
             break;
-        const std::vector<std::string_view> f = splitTabs(line);
-        int numbers = 0;
-        for (std::string_view field : f)
-            numbers += hasValue(ParseNumber(field)) ? 1 : 0;
-        if (numbers <= 11)
+        f.start(line);
+        if (!f.moreNumbersThan(11))
             continue;
         t.addRow();
         for (size_t e = 0; e < 4; ++e) {
-            t.set(kX[e], value(f, c.x[e]));
-            t.set(kX[e] + 1, value(f, c.y[e]));
+            t.set(kX[e], f.number(c.x[e]));
+            t.set(kX[e] + 1, f.number(c.y[e]));
         }
-        t.set(rawcol::Res, value(f, c.resistance));
-        t.set(rawcol::Eta, percentTwoDecimals(value(f, c.chargeability)));
+        t.set(rawcol::Res, f.number(c.resistance));
+        t.set(rawcol::Eta, percentTwoDecimals(f.number(c.chargeability)));
         double weight = 1.0;
-        if (const double variance = value(f, c.variance); hasValue(variance))
+        if (const double variance = f.number(c.variance); hasValue(variance))
             weight = std::max(0.0, 1 - variance / 100);
         t.set(rawcol::Weight, weight);
-        t.set(rawcol::Current, value(f, c.current));
+        t.set(rawcol::Current, f.number(c.current));
         for (int k = 1; k <= kMaxWindows; ++k)
-            if (const double w = value(f, c.window[static_cast<size_t>(k)]); hasValue(w))
+            if (const double w = f.number(c.window[static_cast<size_t>(k)]); hasValue(w))
                 t.set(16 + k, w / 10);
         t.endRow();
     }

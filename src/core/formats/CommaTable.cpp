@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace tesk {
@@ -54,8 +55,82 @@ double position(double v)
 {
     if (isNoValue(v) || !(std::fabs(v) < 9999))
         return NoValue;
-    return ParseNumber(CompactNumber(v, 2, true)) + 0.0;
+    // A whole value below 9999 reads back from its integer text as itself.
+    if (v == std::round(v))
+        return v + 0.0;
+    // CompactNumber(v, 2, true) written on the stack.
+    const double a = std::fabs(v);
+    const int d = a >= 1.0 ? 1 : static_cast<int>(std::ceil(std::fabs(std::log10(a))));
+    char buf[720];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(2 + d, 0, 340));
+    if (ec != std::errc())
+        return ParseNumber(CompactNumber(v, 2, true)) + 0.0;
+    return ParseNumber(std::string_view(buf, static_cast<size_t>(end - buf))) + 0.0;
 }
+
+// The fields of a data line as SplitWords and joinTextFields give them after
+// commas became blanks, each with its number read once.
+class CommaFields {
+public:
+    void split(std::string_view line)
+    {
+        m_fields.clear();
+        m_joined.clear();
+        m_joined.reserve(line.size()); // joined texts are never longer than the line: views stay valid
+        auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; };
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && separator(line[i]))
+                ++i;
+            if (i >= line.size())
+                break;
+            const size_t start = i;
+            while (i < line.size() && !separator(line[i]))
+                ++i;
+            add(line.substr(start, i - start));
+        }
+    }
+    bool empty() const { return m_fields.empty(); }
+    /// ParseNumber of field i; NoValue when there is no such field.
+    double number(int i) const
+    {
+        return i >= 0 && static_cast<size_t>(i) < m_fields.size() ? m_fields[static_cast<size_t>(i)].value : NoValue;
+    }
+
+private:
+    struct Field {
+        std::string_view text;
+        bool isNumber;
+        double value; // ParseNumber of text
+    };
+    static Field read(std::string_view text)
+    {
+        double v = 0;
+        const bool isNumber = TryParseNumber(text, v);
+        return {text, isNumber, isNumber ? v : NoValue};
+    }
+    void add(std::string_view token)
+    {
+        Field f = read(token);
+        if (m_fields.empty() || m_fields.back().isNumber || f.isNumber) {
+            m_fields.push_back(f);
+            return;
+        }
+        // Two text fields in a row become one, "-" between them. A field joined
+        // before ends the joined texts and grows there, so each group takes no
+        // more room than its span of the line.
+        const std::string_view back = m_fields.back().text;
+        const bool grown = !m_joined.empty() && back.data() + back.size() == m_joined.data() + m_joined.size();
+        const size_t start = grown ? m_joined.size() - back.size() : m_joined.size();
+        if (!grown)
+            m_joined.append(back);
+        m_joined.append("-").append(token);
+        m_fields.back() = read(std::string_view(m_joined).substr(start));
+    }
+
+    std::vector<Field> m_fields;
+    std::string m_joined;
+};
 
 } // namespace
 
@@ -74,16 +149,14 @@ ReadResult ReadCommaTable(std::string_view text, const ColumnTextContext& live, 
     if (!c.positions())
         throw FormatError(path, 1, "the header names no column a, b, m or n");
     Translation t("c1 c2 p1 p2 res current weight");
+    t.reserveFor(text);
     constexpr int kX[] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
-    std::vector<std::string> f;
+    CommaFields f;
     while (!lines.atEnd()) {
-        f = SplitWords(commasToBlanks(lines.next()));
+        f.split(lines.next());
         if (f.empty())
             continue;
-        joinTextFields(f);
-        auto at = [&](int field) {
-            return field >= 0 && static_cast<size_t>(field) < f.size() ? ParseNumber(f[static_cast<size_t>(field)]) : NoValue;
-        };
+        auto at = [&](int field) { return f.number(field); };
         std::array<double, 4> x;
         for (size_t e = 0; e < 4; ++e)
             x[e] = position(at(c.abmn[e]));

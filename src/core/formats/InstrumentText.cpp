@@ -9,6 +9,7 @@
 #include "core/numeric/NumberText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tesk {
 
@@ -60,6 +61,25 @@ void joinTextFields(std::vector<std::string>& fields)
 }
 
 Translation::Translation(std::string_view names) : raw(mapColumnHeader(lower1251(names))) {}
+
+void Translation::reserveFor(std::string_view text)
+{
+    // Rows grown one at a time double their block: every value copied and its
+    // pages touched twice. Line feeds are counted by memchr, fast enough beside
+    // the parse; text split by CR alone reserves nothing ahead.
+    size_t lines = 1;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!p)
+            break;
+        ++lines;
+        ++p;
+    }
+    // A flood of empty lines reserves no more than rows of 16 bytes would fill.
+    raw.rows.reserve(std::min(lines, text.size() / 16 + 1));
+}
 
 ReadResult translatedDocument(const Translation& t, ColumnTextContext context, const std::string& path, int line,
                               const std::string& noRows)

@@ -15,12 +15,13 @@ namespace tesk {
 
 namespace {
 
-// Lower-case, trimmed fields of a comma-separated line.
-std::vector<std::string_view> fields(std::string_view line, std::vector<std::string_view>& out)
+// Lower-case, trimmed fields of a comma-separated line, no more than limit of them.
+std::vector<std::string_view> fields(std::string_view line, std::vector<std::string_view>& out,
+                                     size_t limit = static_cast<size_t>(-1))
 {
     out.clear();
     size_t start = 0;
-    while (true) {
+    while (out.size() < limit) {
         const size_t comma = line.find(',', start);
         std::string_view f =
             line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
@@ -33,6 +34,7 @@ std::vector<std::string_view> fields(std::string_view line, std::vector<std::str
             return out;
         start = comma + 1;
     }
+    return out;
 }
 
 struct Columns {
@@ -121,6 +123,7 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
     int needed = 0;
     for (int k : {c.electrode[0], c.electrode[1], c.electrode[2], c.electrode[3], c.r, c.vmn, c.iab, c.sp})
         needed = std::max(needed, k + 1);
+    std::vector<bool> placed; // by electrode number (at most 10^6, checked before use)
     std::vector<std::string_view> f;
     int lineNo = 1;
     while (!in.atEnd()) {
@@ -128,7 +131,8 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
         ++lineNo;
         if (line.find_first_not_of(" \t,") == std::string_view::npos)
             continue;
-        fields(line, f);
+        // Fields past the last one read are not split: a short line is split whole.
+        fields(line, f, static_cast<size_t>(needed));
         if (static_cast<int>(f.size()) < needed)
             throw FormatError(path, lineNo,
                               "the line holds " + std::to_string(f.size()) + " fields, " + std::to_string(needed) +
@@ -153,7 +157,15 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
                 p = {it->second->x, it->second->y, it->second->z};
                 elev = it->second->elev;
             }
-            elevationAt.emplace(p, elev);
+            // One number always gives the same place and elevation: only its
+            // first row adds to the map, as later ones would find it there.
+            const size_t seen = static_cast<size_t>(n);
+            if (seen >= placed.size())
+                placed.resize(seen + 1, false);
+            if (!placed[seen]) {
+                placed[seen] = true;
+                elevationAt.emplace(p, elev);
+            }
             rows.set(kX[e], p[0]);
             rows.set(kX[e] + 1, p[1]);
             rows.set(kX[e] + 2, p[2]);

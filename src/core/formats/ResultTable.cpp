@@ -54,6 +54,15 @@ ResultColumns mapResultHeader(std::string_view lowerLine)
 
 bool isResultHeader(std::string_view lowerLine) { return holds(lowerLine, "result") && SplitNumbers(lowerLine).size() <= 1; }
 
+// Whether the line holds "re" in any case, as its lower-case text would.
+bool holdsRe(std::string_view line)
+{
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        if (lower1251(line[i]) == 'r' && lower1251(line[i + 1]) == 'e')
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool looksLikeResultTable(std::string_view head)
@@ -87,28 +96,30 @@ ReadResult ReadResultTable(std::string_view text, const ColumnTextContext& live,
     const int headerLine = lineNo;
     // Without a "k" column the result is taken for the apparent resistivity.
     Translation t(c.k >= 0 ? "c1 c2 p1 p2 res current weight" : "c1 c2 p1 p2 ro_a current weight");
-    std::vector<std::string> f;
+    t.reserveFor(text);
+    RowFields f(RowFields::Split::Words);
     while (!lines.atEnd()) {
-        std::string_view line = lines.next();
-        ++lineNo;
-        f = SplitWords(line);
-        const int count = static_cast<int>(f.size());
+        f.start(lines.next());
+        const int count = static_cast<int>(f.count());
         if (count < c.last - 1 || count == 0)
             continue;
         auto at = [&](int field, int offset) {
-            const int i = field - offset;
-            return field >= 0 && i >= 0 && i < count ? ParseNumber(f[static_cast<size_t>(i)]) : NoValue;
+            return field >= 0 && field - offset >= 0 ? f.number(field - offset) : NoValue;
         };
-        const std::string type = c.type >= 0 && c.type < count ? lower1251(f[static_cast<size_t>(c.type)]) : "ws";
+        // The type compared as its lower-case text, without making that text.
+        const std::string_view type = c.type >= 0 && c.type < count ? f.text(static_cast<size_t>(c.type)) : "ws";
+        auto is = [&](const char* name) {
+            return type.size() == 2 && lower1251(type[0]) == name[0] && lower1251(type[1]) == name[1];
+        };
         int o = 0;
         bool b = true, n = true;
-        if (type == "wa" || type == "wb") {
+        if (is("wa") || is("wb")) {
             o = count == c.last + 1 ? 0 : 1;
             b = false;
-        } else if (type == "wm") {
+        } else if (is("wm")) {
             o = 2;
             b = n = false;
-        } else if (type != "ws" && type != "wo") {
+        } else if (!is("ws") && !is("wo")) {
             continue;
         }
         double s = 1.0;
@@ -145,11 +156,14 @@ ReadResult ReadResultTable(std::string_view text, const ColumnTextContext& live,
     ReadResult result = translatedDocument(t, instrumentContext(live), path, headerLine, "no data lines under the header");
 
     // Grounding-resistance lines "Re<n> = <kOhm>" anywhere in the file.
-    for (std::string_view line : splitLines(text)) {
+    TextLines all(text);
+    while (!all.atEnd()) {
+        const std::string_view line = all.next();
+        // Most lines are data: they are passed over before any lower-case copy is made.
+        if (line.find('=') == std::string_view::npos || !holdsRe(line))
+            continue;
         std::string l = lower1251(line);
         const size_t re = l.find("re"), eq = l.find('=');
-        if (re == std::string::npos || eq == std::string::npos)
-            continue;
         l[re] = l[re + 1] = ' ';
         l[eq] = ' ';
         const std::vector<double> v = SplitNumbers(l);

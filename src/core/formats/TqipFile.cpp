@@ -99,35 +99,28 @@ ReadResult ReadTqipFile(std::string_view text, const ColumnTextContext& live, co
         if (c.window[static_cast<size_t>(k)] >= 0)
             names += "ipi" + std::to_string(k) + " ";
     Translation t(names);
-    int lineNo = 3;
-    std::vector<std::string> f;
+    t.reserveFor(text);
+    RowFields f(RowFields::Split::Words);
     while (!lines.atEnd()) {
-        f = SplitWords(lines.next());
-        ++lineNo;
-        int numbers = 0;
-        for (const std::string& w : f)
-            numbers += hasValue(ParseNumber(w)) ? 1 : 0;
-        if (numbers <= 11)
+        f.start(lines.next());
+        if (!f.moreNumbersThan(11))
             continue;
-        auto at = [&](int field) {
-            return field >= 0 && static_cast<size_t>(field) < f.size() ? ParseNumber(f[static_cast<size_t>(field)]) : NoValue;
-        };
         t.addRow();
-        t.set(rawcol::C1x, at(c.c1));
-        t.set(rawcol::C2x, at(c.c2));
-        t.set(rawcol::P1x, at(c.p1));
-        t.set(rawcol::P2x, at(c.p2));
-        t.set(rawcol::RoA, at(c.res));
+        t.set(rawcol::C1x, f.number(c.c1));
+        t.set(rawcol::C2x, f.number(c.c2));
+        t.set(rawcol::P1x, f.number(c.p1));
+        t.set(rawcol::P2x, f.number(c.p2));
+        t.set(rawcol::RoA, f.number(c.res));
         double weight = 1.0;
-        if (const double sd = at(c.sd), vp = at(c.vp); c.sd >= 0 && hasValue(sd) && hasValue(vp) && vp != 0)
+        if (const double sd = f.number(c.sd), vp = f.number(c.vp); c.sd >= 0 && hasValue(sd) && hasValue(vp) && vp != 0)
             weight = std::max(0.0, 1 - 0.5 * sd / vp);
         t.set(rawcol::Weight, weight);
-        const double i = at(c.i);
+        const double i = f.number(c.i);
         t.set(rawcol::Current, hasValue(i) ? i * 1000 : NoValue);
-        t.set(rawcol::Sp, at(c.sp));
-        t.set(rawcol::Eta, at(c.mx));
+        t.set(rawcol::Sp, f.number(c.sp));
+        t.set(rawcol::Eta, f.number(c.mx));
         for (int k = 1; k <= kMaxWindow; ++k)
-            if (const double w = at(c.window[static_cast<size_t>(k)]); hasValue(w))
+            if (const double w = f.number(c.window[static_cast<size_t>(k)]); hasValue(w))
                 t.set(16 + k, w / 10);
         t.endRow();
     }

@@ -82,18 +82,16 @@ ReadResult Opentx0(std::string_view text, const ColumnTextContext& live, const s
         throw FormatError(path, lineNo, "the data header names no rho column");
     const int headerLine = lineNo;
     Translation t("c1x c1y c1z c2x c2y c2z p1x p1y p1z p2x p2y p2z res eta_a current weight");
+    t.reserveFor(text);
     constexpr int kX[] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
-    std::vector<std::string> f;
+    RowFields f(RowFields::Split::Words);
     while (!lines.atEnd()) {
-        f = SplitWords(lines.next());
-        auto at = [&](int field) {
-            return field >= 0 && static_cast<size_t>(field) < f.size() ? ParseNumber(f[static_cast<size_t>(field)]) : NoValue;
-        };
-        if (f.size() < 9 || isNoValue(at(c.rho)))
+        f.start(lines.next());
+        if (!f.has(8) || isNoValue(f.number(c.rho)))
             continue;
         t.addRow();
         for (size_t e = 0; e < 4; ++e) {
-            const double number = at(c.abmn[e]);
+            const double number = f.number(c.abmn[e]);
             if (isNoValue(number) || number != std::floor(number) || number < 1 ||
                 number > static_cast<double>(electrodes.size()))
                 continue; // "* * * ": no electrode
@@ -101,7 +99,7 @@ ReadResult Opentx0(std::string_view text, const ColumnTextContext& live, const s
             for (int k = 0; k < 3; ++k)
                 t.set(kX[e] + k, p[static_cast<size_t>(k)]);
         }
-        const double u = at(c.u), i = at(c.i), phi = at(c.phi), du = at(c.du);
+        const double u = f.number(c.u), i = f.number(c.i), phi = f.number(c.phi), du = f.number(c.du);
         t.set(rawcol::Res, hasValue(u) && hasValue(i) && i != 0 ? u / i : NoValue);
         t.set(rawcol::Eta, hasValue(phi) ? phi / 1000 * 180 * 2.5 : NoValue);
         t.set(rawcol::Current, i);

@@ -34,6 +34,19 @@ TEST(CommaTable, TextFieldsWithBlanksStayOneField)
     EXPECT_EQ(poles, 1);
 }
 
+// However many words a text field has, the values after it keep their columns.
+TEST(CommaTable, TextFieldsOfManyWords)
+{
+    const char* names[] = {"x", "Mixed / non conventional", "a b c d e f g h i j", "p, q ,r"};
+    for (const char* name : names) {
+        const std::string text = std::string("a,b,m,n,name,i,u,q\r\n0,3,1,2,") + name + ",0.1,-0.5,0.04\r\n";
+        const Document doc = ReadCommaTable(text, {}, "x.csv").document;
+        ASSERT_EQ(doc.measurements.size(), 1u) << name;
+        EXPECT_NEAR(doc.measurements[0][col::ObservedUI], -5, 1e-12) << name;
+        EXPECT_EQ(doc.measurements[0][col::MeasuredCurrent], 0.1) << name;
+    }
+}
+
 TEST(CommaTable, HeaderWithoutPositionsIsNotATable)
 {
     EXPECT_THROW(ReadCommaTable("x,y,i,u\r\n1,2,3,4\r\n", {}, "x.csv"), FormatError);

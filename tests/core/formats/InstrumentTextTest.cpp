@@ -3,6 +3,7 @@
 #include "core/formats/InstrumentText.h"
 
 #include "core/formats/FormatRegistry.h"
+#include "core/numeric/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,47 @@ TEST(InstrumentText, NeighbouringTextFieldsJoin)
         joinTextFields(f);
         EXPECT_EQ(f, c.out);
     }
+}
+
+// Fields split on demand come out as the whole-line splitters give them.
+TEST(InstrumentText, RowFieldsSplitAsTheLineSplitters)
+{
+    const std::string_view lines[] = {"", "\t", "a\t\tb\t", "1\t2.5 x\t-3", " 1  2\t\t3 ", "\t \t", "word"};
+    RowFields tabs(RowFields::Split::Tabs), words(RowFields::Split::Words);
+    for (std::string_view line : lines) {
+        const std::vector<std::string_view> wantTabs = splitTabs(line);
+        const std::vector<std::string> wantWords = SplitWords(line);
+        tabs.start(line);
+        words.start(line);
+        // Asked for a later field first, then the count: the split goes on from where it stopped.
+        EXPECT_EQ(tabs.has(1), wantTabs.size() > 1) << line;
+        ASSERT_EQ(tabs.count(), wantTabs.size()) << line;
+        for (size_t i = 0; i < wantTabs.size(); ++i)
+            EXPECT_EQ(tabs.text(i), wantTabs[i]) << line;
+        EXPECT_EQ(words.has(1), wantWords.size() > 1) << line;
+        ASSERT_EQ(words.count(), wantWords.size()) << line;
+        for (size_t i = 0; i < wantWords.size(); ++i)
+            EXPECT_EQ(words.text(i), wantWords[i]) << line;
+    }
+}
+
+TEST(InstrumentText, RowFieldsReadNumbersOnce)
+{
+    RowFields f(RowFields::Split::Words);
+    f.start("1.5 x 123456789 2,5 -4");
+    EXPECT_EQ(f.number(0), 1.5);
+    EXPECT_EQ(f.number(0), 1.5) << "the kept value";
+    EXPECT_EQ(f.number(1), NoValue);
+    EXPECT_EQ(f.number(3), 2.5) << "a decimal comma, as ParseNumber reads it";
+    EXPECT_EQ(f.number(4), -4);
+    EXPECT_EQ(f.number(5), NoValue) << "no such field";
+    EXPECT_EQ(f.number(-1), NoValue) << "an absent column";
+    // "123456789" is NoValue, not a number of the count.
+    EXPECT_TRUE(f.moreNumbersThan(2));
+    EXPECT_FALSE(f.moreNumbersThan(3));
+    f.start("7");
+    EXPECT_EQ(f.number(0), 7) << "a new row forgets the old values";
+    EXPECT_EQ(f.number(1), NoValue);
 }
 
 TEST(InstrumentText, ContextIsUniversalLand2D)

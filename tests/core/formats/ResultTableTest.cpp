@@ -59,6 +59,22 @@ TEST(ResultTable, RowsByArrayType)
     EXPECT_EQ(doc.cableSet[4].groundRes, 0) << "Re99 names no electrode";
 }
 
+// Types and grounding lines are told apart whatever their case.
+TEST(ResultTable, CaseOfTypesAndGroundingLines)
+{
+    const std::string text = "Typ C1 C2 P1 P2 K Result\r\n"
+                             "WS 0 3 1 2 18.85 37.7\r\n"
+                             "Ws 1 4 2 3 18.85 37.7\r\n"
+                             "XS 1 4 2 3 18.85 37.7\r\n" // unknown type: no row
+                             "RE1 = 1.5\r\nrE2=0.25\r\nx3 = 9\r\n";
+    const Document doc = ReadResultTable(text, {}, "x.2dm").document;
+    EXPECT_EQ(doc.measurements.size(), 2u);
+    ASSERT_EQ(doc.cableSet.size(), 5u);
+    EXPECT_EQ(doc.cableSet[0].groundRes, 1500);
+    EXPECT_EQ(doc.cableSet[1].groundRes, 250);
+    EXPECT_EQ(doc.cableSet[2].groundRes, 0) << "no \"re\" before the \"=\"";
+}
+
 TEST(ResultTable, WithoutKTheResultIsApparentResistivity)
 {
     const Document doc = ReadResultTable("C1 C2 P1 P2 Iab Result\r\n0 3 1 2 50 120\r\n", {}, "x.2dm").document;
