@@ -175,8 +175,8 @@ OpenedFile dispatchFile(const std::string& path, const DispatchContext& context)
     const std::string head = readFileHead(path, identifyBytes, context.readLimit);
     refuseUtf16(path, head);
     const Format& format = formatOfLoad(path, head, context);
-    const std::string bytes = readFileBytes(path, context.readLimit);
-    return dispatchWith(format, path, bytes, context);
+    const FileBytes bytes = readFileBuffer(path, context.readLimit);
+    return dispatchWith(format, path, bytes.view(), context);
 }
 
 namespace {

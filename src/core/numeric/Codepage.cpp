@@ -166,7 +166,15 @@ bool isUtf8WithNonAscii(std::string_view text)
 {
     bool nonAscii = false;
     for (size_t i = 0; i < text.size();) {
-        // Eight ASCII bytes at a time: most data files have no other byte.
+        // ASCII in blocks of 32 bytes, then of 8: most data files have no other byte.
+        if (i + 32 <= text.size()) {
+            std::uint64_t words[4];
+            std::memcpy(words, text.data() + i, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (i + 8 <= text.size()) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, sizeof word);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -110,25 +111,66 @@ void writeAll(int fd, std::string_view bytes, const std::string& path)
 
 } // namespace
 
-std::string readFileBytes(const std::string& path, std::uint64_t limit)
+namespace {
+
+// Reads the whole file into a buffer with data(), size() and grow(n) (which keeps
+// the content); returns the bytes read. One read of the size the file has, then on
+// in blocks for a file that grows or reports no size (/proc), never past the limit.
+template <class Buffer> size_t readWhole(const std::string& path, std::uint64_t limit, Buffer& buffer)
 {
     std::uint64_t size = 0;
     Descriptor fd = openRegular(path, limit, size);
-    // One read of the size the file has, then on in blocks for a file that grows
-    // or reports no size (/proc), never past the limit.
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(std::min<std::uint64_t>(size, limit)) + 1);
+    buffer.grow(static_cast<size_t>(std::min<std::uint64_t>(size, limit)) + 1);
     size_t used = 0;
     for (;;) {
-        used += readUpTo(fd.get(), bytes.data() + used, bytes.size() - used, path);
-        if (used < bytes.size())
-            break;
+        used += readUpTo(fd.get(), buffer.data() + used, buffer.size() - used, path);
+        if (used < buffer.size())
+            return used;
         if (used > limit)
             throw IoError(path, "the file is more than the limit of " + std::to_string(limit) + " bytes");
-        bytes.resize(static_cast<size_t>(std::min<std::uint64_t>(std::max<size_t>(bytes.size() * 2, 65536), limit + 1)));
+        buffer.grow(static_cast<size_t>(std::min<std::uint64_t>(std::max<size_t>(buffer.size() * 2, 65536), limit + 1)));
     }
-    bytes.resize(used);
+}
+
+struct StringBuffer {
+    std::string& bytes;
+    char* data() { return bytes.data(); }
+    size_t size() const { return bytes.size(); }
+    void grow(size_t n) { bytes.resize(n); }
+};
+
+struct RawBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t length = 0;
+    char* data() { return bytes.get(); }
+    size_t size() const { return length; }
+    void grow(size_t n)
+    {
+        std::unique_ptr<char[]> larger(new char[n]); // left unfilled: the read fills it
+        if (length > 0)
+            std::memcpy(larger.get(), bytes.get(), length);
+        bytes = std::move(larger);
+        length = n;
+    }
+};
+
+} // namespace
+
+std::string readFileBytes(const std::string& path, std::uint64_t limit)
+{
+    std::string bytes;
+    StringBuffer buffer{bytes};
+    bytes.resize(readWhole(path, limit, buffer));
     return bytes;
+}
+
+FileBytes readFileBuffer(const std::string& path, std::uint64_t limit)
+{
+    RawBuffer buffer;
+    FileBytes out;
+    out.m_size = readWhole(path, limit, buffer);
+    out.m_data = std::move(buffer.bytes);
+    return out;
 }
 
 std::string readFileHead(const std::string& path, std::size_t count, std::uint64_t limit)

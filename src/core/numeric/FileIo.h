@@ -4,7 +4,9 @@
 
 #include "core/numeric/Errors.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +21,20 @@ inline constexpr std::uint64_t DefaultReadLimit = std::uint64_t{2} << 30;
 /// pipe or socket is refused), and one larger than limit bytes is refused before
 /// it is read. Throws IoError.
 std::string readFileBytes(const std::string& path, std::uint64_t limit = DefaultReadLimit);
+/// The bytes of a file in storage that is not filled before the read, which for
+/// a large file saves a pass over memory the read overwrites anyway.
+class FileBytes {
+public:
+    std::string_view view() const { return {m_data.get(), m_size}; }
+    std::size_t size() const { return m_size; }
+
+private:
+    friend FileBytes readFileBuffer(const std::string& path, std::uint64_t limit);
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+};
+/// readFileBytes into a FileBytes: the same checks, limit and errors.
+FileBytes readFileBuffer(const std::string& path, std::uint64_t limit = DefaultReadLimit);
 /// The first count bytes of a file (fewer when it is shorter), with the same
 /// checks as readFileBytes, so a file can be told apart before it is read.
 std::string readFileHead(const std::string& path, std::size_t count, std::uint64_t limit = DefaultReadLimit);

@@ -35,9 +35,9 @@ TEST(Codepage, FileTextDetection)
 TEST(Codepage, NonAsciiIsFoundAtAnyPlaceOfALongText)
 {
     // Long ASCII runs are skipped in blocks: a character at any offset of a block still counts.
-    for (size_t at = 0; at < 20; ++at) {
+    for (size_t at = 0; at < 70; ++at) {
         SCOPED_TRACE(at);
-        const std::string before(at, '1'), after(19 - at, '2');
+        const std::string before(at, '1'), after(69 - at, '2');
         EXPECT_TRUE(isUtf8WithNonAscii(before + "\xD0\x96" + after)) << "UTF-8";
         EXPECT_FALSE(isUtf8WithNonAscii(before + "\xC6" + after)) << "1251";
         EXPECT_FALSE(isUtf8WithNonAscii(before + "\xD0" + after.substr(0, after.empty() ? 0 : 1))) << "cut";

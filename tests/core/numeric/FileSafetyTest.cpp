@@ -158,6 +158,11 @@ TEST_F(SaveRules, ReadsStopAtTheLimitAndTheHeadIsTheStart)
     // A file that reports no size (as /proc does) is still held to the limit.
     EXPECT_NO_THROW(readFileBytes("/proc/self/status"));
     EXPECT_THROW(readFileBytes("/proc/self/status", 8), IoError);
+    // The unfilled buffer the loads use: the same bytes, limit and growth.
+    EXPECT_EQ(readFileBuffer(m_path, 10).view(), "0123456789");
+    EXPECT_THROW(readFileBuffer(m_path, 9), IoError);
+    EXPECT_EQ(readFileBuffer("/proc/self/cmdline").view(), readFileBytes("/proc/self/cmdline"));
+    EXPECT_THROW(readFileBuffer("/proc/self/status", 8), IoError);
 }
 
 } // namespace
