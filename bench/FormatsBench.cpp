@@ -10,6 +10,7 @@
 #include "core/formats/ProjectFile.h"
 #include "core/formats/Res2dInv.h"
 #include "core/formats/SyscalText.h"
+#include "support/ReaderFiles.h"
 #include "support/SyntheticSurvey.h"
 
 #include <benchmark/benchmark.h>
@@ -204,40 +205,10 @@ BENCHMARK(BM_Res2dInvRelief)->Unit(benchmark::kMillisecond)->Iterations(1);
 // A Prosys II CSV export as the instrument writes it (leading empty column, a
 // label with blanks, 81 fields, 20 IP windows) of 100 000 dipole-dipole rows.
 // TESK_FORMATS_BENCH_DIR also receives it as prosys100k.csv.
-std::string prosysCsv(int rows)
-{
-    std::mt19937 rng(17);
-    std::uniform_real_distribution<double> vp(-2000, 2000), in(10, 500), m(0, 30);
-    std::string s = ",El-array,Spa.1,Spa.2,Spa.3,Spa.4,Rho ,Dev., M  ,Sp  ,Vp  ,In  ,Time,Spa.5,Spa.6,Spa.7,Spa.8,Spa.9,"
-                    "Spa.10,Spa.11,Spa.12";
-    for (int k = 1; k <= 20; ++k)
-        s += ",M" + std::to_string(k);
-    s += ",Mdly";
-    for (int k = 1; k <= 20; ++k)
-        s += ",TM" + std::to_string(k);
-    s += ",Stack,Rs-Check,Vab ,Pab ,Rab ,Latitude,Longitude,Name,Channel,Overload,Tx-Bat,Rx-Bat,Temp.,Date,Cole Tau,"
-         "Cole M,Cole rms\r\n";
-    dipoleDipole(rows, [&](int a, int b, int mm, int n) {
-        s += ",Mixed / non conventional";
-        for (int e : {a, b, mm, n})
-            s += ',' + fixed(e * kSpacing, 2);
-        const double chargeability = m(rng);
-        s += ",123.45,0.1," + fixed(chargeability, 2) + ",-12.5," + fixed(vp(rng), 3) + ',' + fixed(in(rng), 3) +
-             ",4000,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00";
-        for (int k = 1; k <= 20; ++k)
-            s += ',' + fixed(chargeability * 2 / k, 2);
-        s += ",480";
-        for (int k = 1; k <= 20; ++k)
-            s += ",160";
-        s += ",1,0.00,49,1,3.8,00.000000,00.000000,18102305,1,0,12.78,12.23,18.7,23/10/2018 16:02:04,0.0,0.00,0.0\r\n";
-    });
-    return s;
-}
-
 const std::string& prosysText()
 {
     static const std::string t = [] {
-        std::string text = prosysCsv(100000);
+        std::string text = test::readerfiles::prosysCsv();
         if (const char* dir = std::getenv("TESK_FORMATS_BENCH_DIR"))
             std::ofstream(std::string(dir) + "/prosys100k.csv", std::ios::binary) << text;
         return text;

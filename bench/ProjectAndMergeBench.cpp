@@ -13,6 +13,7 @@
 #include "core/formats/SibgeofData.h"
 #include "core/formats/VyrListing.h"
 #include "core/formats/VyrSequence.h"
+#include "support/ReaderFiles.h"
 #include "support/SyntheticSurvey.h"
 
 #include <benchmark/benchmark.h>
@@ -26,95 +27,12 @@ namespace {
 
 using test::fixedText;
 
-constexpr int kRows = 100000;
-constexpr int kElectrodes = 250;
-constexpr double kSpacing = test::kSyntheticSpacing;
-
-// Dipole-dipole quadruples as 0-based electrode indices, every n for a dipole
-// size before the next size.
-template <typename F> void quadruples(F&& f)
-{
-    int done = 0;
-    for (int size = 1; done < kRows && 3 * size < kElectrodes; ++size)
-        for (int n = 1; done < kRows && n < kElectrodes; ++n)
-            for (int a = 0; done < kRows && a + (2 + n) * size < kElectrodes; ++a, ++done)
-                f(done, a, a + size, a + size + n * size, a + (2 + n) * size);
-}
-
-std::string protocolColumnText()
-{
-    std::mt19937 rng(53);
-    std::uniform_real_distribution<double> res(1, 500);
-    std::string s = "c1 c2 p1 p2 res\r\n";
-    quadruples([&](int, int a, int b, int m, int n) {
-        for (int e : {a, b, m, n})
-            s += fixedText(e * kSpacing, 2) + ' ';
-        s += fixedText(res(rng), 5) + "\r\n";
-    });
-    return s;
-}
-
-std::string vyrListing()
-{
-    std::mt19937 rng(59);
-    std::uniform_real_distribution<double> u(0.5, 900);
-    std::string s = "VYR-ORBIVANE 4.2\r\n\r\n2026-05-14 10:31:07\r\n"
-                    "File  Line   Station   U[mV]     I      Metka     Frequency[Hz]  A  B  M  N\r\n \r\n";
-    quadruples([&](int i, int a, int b, int m, int n) {
-        s += "1 1 " + std::to_string(i + 1) + ' ' + fixedText(u(rng), 1) + " 20.0 Method 3 4.88";
-        for (int e : {a, b, m, n})
-            s += ' ' + std::to_string(e + 1);
-        s += "\r\n";
-    });
-    return s;
-}
-
-std::string mery24()
-{
-    std::mt19937 rng(61);
-    std::uniform_real_distribution<double> u(0.5, 900), drift(0.97, 1.03);
-    std::string s = "\xD1\xF2\xE0\xED\xF6\xE8\xFF \xCC\xDD\xD0\xC8-24 v2\r\n"
-                    "N;\xC8\xE7\xEC;\xD1\xE5\xF2;X;Y;Z;U1;U2;\xD0\xE5\xE6\xE8\xEC\r\n";
-    for (int i = 0; i < kRows; ++i) {
-        const double u1 = u(rng);
-        s += std::to_string(i + 1) + ';' + std::to_string(i) + ";1;0;0;0;" + fixedText(u1, 2) + ';' +
-             fixedText(u1 * drift(rng), 2) + ";\xC2\xCA\xCB\r\n";
-    }
-    return s;
-}
-
-std::string medusa()
-{
-    std::mt19937 rng(67);
-    std::uniform_real_distribution<double> u(0.0005, 0.9), current(10, 200), rho(20, 500), eta(-5, 0), sd(0, 2);
-    std::string s = "SIBGEOF Medusa receiver 3.1\r\nLine 1, dipole-dipole\r\n"
-                    "N A B M N U(V) I(mA) Rho eta SD Row Time\r\n\r\n";
-    quadruples([&](int i, int a, int b, int m, int n) {
-        s += std::to_string(i + 1);
-        for (int e : {a, b, m, n})
-            s += ' ' + std::to_string(e + 1);
-        s += ' ' + fixedText(u(rng), 6) + ' ' + fixedText(current(rng), 2) + ' ' + fixedText(rho(rng), 2) + ' ' +
-             fixedText(eta(rng), 3) + ' ' + fixedText(sd(rng), 2) + ' ' + std::to_string(i + 1) +
-             " 10:" + fixedText(i / 60 % 60 + 100, 0).substr(1) + ':' + fixedText(i % 60 + 100, 0).substr(1) + "\r\n";
-    });
-    return s;
-}
-
-std::string vyrSequence()
-{
-    std::string s;
-    quadruples([&](int, int a, int b, int m, int n) {
-        for (int e : {a, b, m, n})
-            s += std::to_string(e + 1) + ' ';
-        s += "\r\n";
-    });
-    return s;
-}
+using namespace test::readerfiles;
 
 // The protocol as a merge finds it: the column text converted to a project and read back.
 const std::string& protocolProject()
 {
-    static const std::string text = projectText(parseColumnText(protocolColumnText(), ColumnTextContext{}));
+    static const std::string text = projectText(parseColumnText(receiverProtocolText(), ColumnTextContext{}));
     return text;
 }
 
