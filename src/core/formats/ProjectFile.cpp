@@ -16,10 +16,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
@@ -73,44 +71,7 @@ bool isMeasuredColumn(int c)
     }
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// A word of a row line, from p to its end (returned in p), as ParseNumber reads
-// it. "*" and "[-]digits[.digits]" of at most 15 digits, nearly every word of a
-// project, are read in the same pass that finds the word's end, as ParseNumber
-// reads them: the integer of the digits divided by an exact power of ten.
-double rowWord(const char*& p, const char* end)
-{
-    const char* start = p;
-    if (*p == '*' && (p + 1 == end || isBlank(p[1]))) {
-        ++p;
-        return NoValue;
-    }
-    const bool negative = *p == '-';
-    p += negative;
-    std::uint64_t digitsValue = 0;
-    int digits = 0, decimals = 0;
-    bool point = false, plain = true;
-    for (; p != end && !isBlank(*p); ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            digitsValue = digitsValue * 10 + static_cast<unsigned>(c - '0');
-            decimals += point;
-            plain = plain && ++digits <= 15;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            plain = false;
-        }
-    }
-    if (!plain || digits == 0)
-        return ParseNumber(std::string_view(start, static_cast<size_t>(p - start)));
-    const double v = static_cast<double>(digitsValue) / kPowersOfTen[decimals];
-    return negative ? -v : v;
-}
 
 // The values of a row line, column by column; columns beyond the line keep NoValue.
 void readRowLine(std::string_view line, MeasurementRow& r)
@@ -122,56 +83,11 @@ void readRowLine(std::string_view line, MeasurementRow& r)
             ++p;
         if (p == end)
             break;
-        r[c] = rowWord(p, end);
+        const char* word = p;
+        while (p != end && !isBlank(*p))
+            ++p;
+        r[c] = ParseNumber(std::string_view(word, static_cast<size_t>(p - word)));
     }
-}
-
-// The longest text one number of a row can take: a whole double has at most
-// 309 digits, any other at most 327 decimals after "-0.".
-constexpr size_t kNumberRoom = 340;
-
-// CompactNumber(v, 3, true) written at out; returns the end. Whole values below
-// 2^53 go through an integer, which prints the same digits.
-char* putCompact(char* out, double v, int& decimals)
-{
-    decimals = 0;
-    if (isNoValue(v)) {
-        *out = '*';
-        return out + 1;
-    }
-    if (!std::isfinite(v)) {
-        const std::string_view t = std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-        return std::copy(t.begin(), t.end(), out);
-    }
-    // Whole as v == round(v) tells, without the call: from 2^52 on every double is whole.
-    const double a = std::fabs(v);
-    if (a >= 4503599627370496.0)
-        return std::to_chars(out, out + kNumberRoom, v, std::chars_format::fixed, 0).ptr;
-    const long long whole = static_cast<long long>(v);
-    if (static_cast<double>(whole) == v) {
-        if (v == 0 && std::signbit(v))
-            *out++ = '-'; // "%.0f" keeps the sign of -0
-        return std::to_chars(out, out + kNumberRoom, whole).ptr;
-    }
-    const int d = a >= 1.0 ? 1 : static_cast<int>(std::ceil(std::fabs(std::log10(a))));
-    decimals = std::clamp(3 + d, 0, 340);
-    return std::to_chars(out, out + kNumberRoom, v, std::chars_format::fixed, decimals).ptr;
-}
-
-// ExactNumber(v, 3, true) written at out: the compact text when it reads back
-// as v, else the shortest text that does.
-char* putExact(char* out, double v)
-{
-    int decimals = 0;
-    char* end = putCompact(out, v, decimals);
-    // "*", the non-finite texts and whole values read back as they are.
-    if (decimals == 0)
-        return end;
-    const char* text = out;
-    const double back = rowWord(text, end);
-    if (back == v && std::signbit(back) == std::signbit(v))
-        return end;
-    return std::to_chars(out, out + kNumberRoom, v).ptr;
 }
 
 } // namespace
@@ -212,18 +128,14 @@ std::string projectText(const Document& doc)
     std::array<bool, col::Count> measured{};
     for (int c = 0; c < col::Count; ++c)
         measured[static_cast<size_t>(c)] = isMeasuredColumn(c);
-    std::vector<char> line(col::Count * (kNumberRoom + 1) + 2);
+    std::vector<char> line(col::Count * (NumberTextRoom + 1) + 2);
     for (const MeasurementRow& r : doc.measurements) {
         char* p = line.data();
         for (int c = 0; c < col::Count; ++c) {
             if (c)
                 *p++ = ' ';
             // Measured values are written so they read back exactly; the rest as before.
-            int decimals = 0;
-            if (isNoValue(r[c]))
-                *p++ = '*';
-            else
-                p = measured[static_cast<size_t>(c)] ? putExact(p, r[c]) : putCompact(p, r[c], decimals);
+            p = measured[static_cast<size_t>(c)] ? putExactNumber(p, r[c], 3, true) : putCompactNumber(p, r[c], 3, true);
         }
         *p++ = '\r';
         *p++ = '\n';

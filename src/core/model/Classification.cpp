@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <numeric>
 
@@ -78,14 +77,6 @@ MnClassing classifyLengths(const std::vector<double>& lengths)
 
 namespace {
 
-// Equal to the last bit and finite, so a repeated key may reuse the last answer
-// (a value that is not finite matches nothing and is added anew each time).
-bool sameBits(const ValuePair& a, const ValuePair& b)
-{
-    return std::isfinite(a.first) && std::isfinite(a.second) && std::memcmp(&a.first, &b.first, sizeof a.first) == 0 &&
-           std::memcmp(&a.second, &b.second, sizeof a.second) == 0;
-}
-
 void assignMnClasses(Document& doc)
 {
     std::vector<double> lengths(doc.measurements.size());
@@ -123,9 +114,7 @@ void assignLevels(Document& doc)
             const MeasurementRow& row = doc.measurements[i];
             double K = row[col::K];
             keys[i] = {std::log(std::fabs(K)), row[col::MnClass]};
-            // Rows of one level follow each other: a key equal to the last one is listed already.
-            if (i == 0 || !sameBits(keys[i], keys[i - 1]))
-                lookup.findOrAdd(keys[i]);
+            lookup.findOrAdd(keys[i]);
         }
     }
     std::stable_sort(pairs.begin(), pairs.end(), [](const ValuePair& a, const ValuePair& b) { return a.first < b.first; });
@@ -133,10 +122,8 @@ void assignLevels(Document& doc)
     for (size_t i = 0; i < pairs.size(); ++i)
         doc.levels[i] = pairs[i].first;
     PairLookup sorted(pairs, 1e-7);
-    int level = -1;
     for (size_t i = 0; i < doc.measurements.size(); ++i) {
-        if (i == 0 || !sameBits(keys[i], keys[i - 1]))
-            level = sorted.find(keys[i]);
+        const int level = sorted.find(keys[i]);
         doc.measurements[i][col::Level] = level >= 0 ? level : NoValue;
     }
 }
@@ -186,17 +173,8 @@ void ProcessGeom(Document& doc)
         GetDataSp(doc, row);
     {
         AbsLookup spacing(doc.spacingClasses, 0.01);
-        double last = 0;
-        int lastClass = -1;
-        for (MeasurementRow& row : doc.measurements) {
-            // Equal spacings follow each other in most protocols; the same value finds the same class.
-            const double s = row[col::Spacing];
-            if (lastClass < 0 || !std::isfinite(s) || std::memcmp(&s, &last, sizeof s) != 0) {
-                lastClass = spacing.findOrAdd(s);
-                last = s;
-            }
-            row[col::SpacingClass] = lastClass;
-        }
+        for (MeasurementRow& row : doc.measurements)
+            row[col::SpacingClass] = spacing.findOrAdd(row[col::Spacing]);
     }
     assignMnClasses(doc);
     assignLevels(doc);

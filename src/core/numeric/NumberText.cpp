@@ -26,33 +26,40 @@ template <typename F> void forEachToken(std::string_view line, int skip, F&& f)
     });
 }
 
-std::string formatFixed(double value, int decimals)
-{
-    // Exact decimal expansion, as printf's "%.*f".
-    char buf[720];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc())
-        return {};
-    return std::string(buf, end);
-}
-
 } // namespace
+
+char* putCompactNumber(char* out, double value, int extra, bool adaptive)
+{
+    if (isNoValue(value)) {
+        *out = '*';
+        return out + 1;
+    }
+    if (!std::isfinite(value)) {
+        const std::string_view t = std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+        return std::copy(t.begin(), t.end(), out);
+    }
+    char* const end = out + NumberTextRoom;
+    // Whole values below 2^52 go through an integer, which prints the digits
+    // of "%.0f" without the call to round; from 2^52 on every double is whole.
+    const double a = std::fabs(value);
+    if (a >= 4503599627370496.0)
+        return std::to_chars(out, end, value, std::chars_format::fixed, 0).ptr;
+    if (const long long whole = static_cast<long long>(value); static_cast<double>(whole) == value) {
+        if (value == 0 && std::signbit(value))
+            *out++ = '-'; // "%.0f" keeps the sign of -0
+        return std::to_chars(out, end, whole).ptr;
+    }
+    int d = 0;
+    if (adaptive)
+        d = a >= 1.0 ? 1 : static_cast<int>(std::ceil(std::fabs(std::log10(a))));
+    // Exact decimal expansion, as printf's "%.*f".
+    return std::to_chars(out, end, value, std::chars_format::fixed, std::clamp(extra + d, 0, 340)).ptr;
+}
 
 std::string CompactNumber(double value, int extra, bool adaptive)
 {
-    if (isNoValue(value))
-        return "*";
-    if (!std::isfinite(value))
-        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    if (value == std::round(value))
-        return formatFixed(value, 0);
-    int d = 0;
-    if (adaptive) {
-        double a = std::fabs(value);
-        d = a >= 1.0 ? 1 : static_cast<int>(std::ceil(std::fabs(std::log10(a))));
-    }
-    int decimals = std::clamp(extra + d, 0, 340);
-    return formatFixed(value, decimals);
+    char buf[NumberTextRoom];
+    return std::string(buf, putCompactNumber(buf, value, extra, adaptive));
 }
 
 namespace {
@@ -218,15 +225,22 @@ std::string ShortestNumber(double value)
     return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
+char* putExactNumber(char* out, double value, int extra, bool adaptive)
+{
+    char* end = putCompactNumber(out, value, extra, adaptive);
+    if (isNoValue(value) || !std::isfinite(value))
+        return end;
+    double back = 0.0;
+    if (parseText(std::string_view(out, static_cast<size_t>(end - out)), back) && back == value &&
+        std::signbit(back) == std::signbit(value))
+        return end;
+    return std::to_chars(out, out + NumberTextRoom, value).ptr; // the shortest text that reads back
+}
+
 std::string ExactNumber(double value, int extra, bool adaptive)
 {
-    std::string compact = CompactNumber(value, extra, adaptive);
-    if (isNoValue(value) || !std::isfinite(value))
-        return compact;
-    double back = 0.0;
-    if (parseText(compact, back) && back == value && std::signbit(back) == std::signbit(value))
-        return compact;
-    return ShortestNumber(value);
+    char buf[NumberTextRoom];
+    return std::string(buf, putExactNumber(buf, value, extra, adaptive));
 }
 
 std::string ScientificNumber(double value)

@@ -71,6 +71,14 @@ private:
 /// whole, otherwise fixed notation with extra (+1 or more when adaptive) decimals.
 std::string CompactNumber(double value, int extra, bool adaptive);
 
+/// Bytes the text of putCompactNumber or putExactNumber may take.
+inline constexpr size_t NumberTextRoom = 720;
+/// CompactNumber written at out (NumberTextRoom bytes free); returns its end.
+/// Writers of many numbers use it to spare a string per number.
+char* putCompactNumber(char* out, double value, int extra, bool adaptive);
+/// ExactNumber written at out (NumberTextRoom bytes free); returns its end.
+char* putExactNumber(char* out, double value, int extra, bool adaptive);
+
 /// Parses a number; the first "," counts as ".". Text that is not a number gives
 /// NoValue. When min != max the value must lie in the range (bounds included when
 /// inclusive; a bound of 0 is no bound), otherwise NoValue. Never throws.
