@@ -86,7 +86,8 @@ void readRowLine(std::string_view line, MeasurementRow& r)
         const char* word = p;
         while (p != end && !isBlank(*p))
             ++p;
-        r[c] = ParseNumber(std::string_view(word, static_cast<size_t>(p - word)));
+        // "*", an absent value, is most words of a protocol's rows.
+        r[c] = p - word == 1 && *word == '*' ? NoValue : ParseNumber(std::string_view(word, static_cast<size_t>(p - word)));
     }
 }
 
