@@ -8,6 +8,10 @@
 // 'tesk merge PROTOCOL.qpx DATA -o OUT.qpx', next to 'tesk convert PROTOCOL.qpx
 // OUT.qpx' (the same project read and write without the merge).
 //
+// BM_InfoReal reads the real files of the field that are slow for their size:
+// monitoring data repeat their quadruples on both sides of the current
+// electrode, where the protocol order is no sort and its exchanges are replayed.
+//
 // BM_StartOnly times 'tesk --version', the program's start. Each benchmark
 // reports rows, median_ms over its runs and us_per_row_above_start, the
 // median less the start's median per row; merges also give
@@ -298,6 +302,29 @@ void BM_Info(benchmark::State& state, const InfoCase& c)
     timeRuns(state, {"info", path, "--reader", c.reader}, rows);
 }
 
+struct RealCase {
+    const char* reader;
+    const char* file; ///< under the real-data folder
+    long rows;        ///< the count its source states
+};
+
+const RealCase kRealCases[] = {
+    {"bert", "bert/NCHC_24100806_m_E1.ohm", 68362},
+};
+
+void BM_InfoReal(benchmark::State& state, const RealCase& c)
+{
+    const std::string path = std::string(TESK_REALDATA_DIR) + "/" + c.file;
+    const Captured named = capture({"info", path, "--reader", c.reader, "--json"});
+    if (named.code != 0 || jsonCount(named.out, "rows") != c.rows) {
+        state.SkipWithError(("tesk info did not read the file's " + std::to_string(c.rows) +
+                             " rows: " + firstLine(named.code != 0 ? named.err : named.out))
+                                .c_str());
+        return;
+    }
+    timeRuns(state, {"info", path, "--reader", c.reader}, c.rows);
+}
+
 // Reading and writing the receivers' protocol, the part of a merge that is not the merge.
 void BM_ProtocolRoundTrip(benchmark::State& state)
 {
@@ -370,6 +397,8 @@ const bool kRegistered = [] {
     process(benchmark::RegisterBenchmark("BM_StartOnly", BM_StartOnly));
     for (const InfoCase& c : kInfoCases)
         process(benchmark::RegisterBenchmark(("BM_Info/" + std::string(c.reader) + "/" + c.file).c_str(), BM_Info, c));
+    for (const RealCase& c : kRealCases)
+        process(benchmark::RegisterBenchmark(("BM_InfoReal/" + std::string(c.file)).c_str(), BM_InfoReal, c));
     process(benchmark::RegisterBenchmark("BM_ProtocolRoundTrip", BM_ProtocolRoundTrip));
     for (const MergeCase& c : kMergeCases)
         process(benchmark::RegisterBenchmark(("BM_Merge/" + std::string(c.reader)).c_str(), BM_Merge, c));

@@ -3,11 +3,11 @@
 #include "core/protocol/ProtocolSort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 
 namespace tesk
@@ -156,21 +156,32 @@ bool receiverStageByKey(Rows& rows, std::size_t b, std::size_t e)
 
 // The receiver-midpoint exchanges of one run when they are no order: rows of one
 // midpoint on both sides of B trade places on every sweep and may never settle,
-// so all 2n - 1 sweeps would run. Two things give the same result faster. A cut
-// where every row before it lies at least 0.1 below every row after it (by
-// midpoint) can never be crossed, so the pieces between cuts are swept on their
-// own. And once a piece's order comes back (found by a hash of the order, then
-// confirmed by running the period again) the sweeps left count modulo the period.
+// so all 2n - 1 sweeps would run. Three things give the same result faster.
+// A sweep visits only the rows it moves: it starts each carry at the next pair
+// that wants an exchange, kept in a bit per pair. A cut where every row before
+// it lies at least 0.1 below every row after it (by midpoint) can never be
+// crossed, so the pieces between cuts are swept on their own. And once a
+// piece's order comes back (Brent's cycle search on the order, a hash kept up
+// with the moves first, then the rows compared) the sweeps left count modulo
+// the period.
 class ReceiverExchanges {
 public:
     ReceiverExchanges(Rows& rows, std::size_t b, std::size_t e) : m_rows(rows), m_b(b)
     {
-        m_items.reserve(e - b);
+        const std::size_t n = e - b;
+        m_items.reserve(n);
+        m_weight.reserve(n);
         for (std::size_t i = b; i < e; ++i) {
             const MeasurementRow& r = rows[i];
-            m_items.push_back({present(r[col::M]) && present(r[col::N]), mid(r), std::fabs(r[col::K]), r[col::M],
-                               r[col::B], static_cast<std::uint32_t>(i)});
+            Side side = Side::None;
+            if (present(r[col::M]) && present(r[col::N]))
+                side = r[col::M] > r[col::B] ? Side::Beyond : (r[col::M] < r[col::B] ? Side::Before : Side::OnB);
+            m_items.push_back({mid(r), std::fabs(r[col::K]), static_cast<std::uint32_t>(i), side});
+            m_weight.push_back(mix(i - b));
         }
+        m_wants.assign(n / 64 + 1, 0);
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            setWants(i, wanted(m_items[i], m_items[i + 1]));
     }
 
     void run(long long maxSweeps)
@@ -184,115 +195,190 @@ public:
     }
 
 private:
+    // Where M lies against B; None when the row lacks M or N and so never moves on its own.
+    enum class Side : std::uint8_t { None, Beyond, Before, OnB };
+
     struct Item {
-        bool hasMN;
-        double mid, absK, M, B;
+        double mid, absK;
         std::uint32_t row;
+        Side side;
     };
+
+    static std::uint64_t mix(std::uint64_t x)
+    {
+        x += 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    }
 
     // Exchange when the next midpoint is smaller; on equal midpoints by the |K| rule, from M's side of B.
     static bool wanted(const Item& r, const Item& s)
     {
-        if (!r.hasMN)
+        if (r.side == Side::None)
             return false;
         if (s.mid < r.mid)
             return true;
         if (std::fabs(r.mid - s.mid) < 0.1)
-            return (r.absK < s.absK && r.M > r.B) || (r.absK > s.absK && r.M < r.B);
+            return (r.side == Side::Beyond && r.absK < s.absK) || (r.side == Side::Before && r.absK > s.absK);
         return false;
     }
 
-    bool sweep(std::size_t lo, std::size_t hi)
+    void setWants(std::size_t i, bool on)
     {
-        bool exchanged = false;
-        for (std::size_t i = lo; i + 1 < hi; ++i)
-            if (wanted(m_items[i], m_items[i + 1])) {
-                std::swap(m_items[i], m_items[i + 1]);
-                exchanged = true;
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        m_wants[i / 64] = on ? m_wants[i / 64] | bit : m_wants[i / 64] & ~bit;
+    }
+
+    // The first pair in [from, to) whose rows want an exchange, or to.
+    std::size_t nextWanted(std::size_t from, std::size_t to) const
+    {
+        while (from < to) {
+            const std::uint64_t bits = m_wants[from / 64] >> (from % 64);
+            if (bits != 0)
+                return std::min(to, from + static_cast<std::size_t>(std::countr_zero(bits)));
+            from = (from / 64 + 1) * 64;
+        }
+        return to;
+    }
+
+    // Order hash of rows [lo, hi): each row number weighted by its position.
+    std::uint64_t hashOf(std::size_t lo, std::size_t hi) const
+    {
+        std::uint64_t h = 0;
+        for (std::size_t i = lo; i < hi; ++i)
+            h += m_items[i].row * m_weight[i];
+        return h;
+    }
+
+    // One sweep over [lo, hi); false when no pair wanted an exchange. Keeps hash up with the moves.
+    bool sweep(std::size_t lo, std::size_t hi, std::uint64_t& hash)
+    {
+        const std::size_t last = hi - 1; // pairs i, i + 1 with i < last
+        std::size_t i = nextWanted(lo, last);
+        if (i == last)
+            return false;
+        m_moved.clear();
+        std::uint64_t h = hash;
+        while (i < last) {
+            const std::size_t start = i;
+            const Item carried = m_items[i];
+            while (i < last && wanted(carried, m_items[i + 1])) {
+                h += (std::uint64_t{m_items[i + 1].row} - m_items[i].row) * m_weight[i];
+                m_items[i] = m_items[i + 1];
+                ++i;
             }
-        return exchanged;
+            h += (std::uint64_t{carried.row} - m_items[i].row) * m_weight[i];
+            m_items[i] = carried;
+            m_moved.emplace_back(start, i);
+            i = nextWanted(i + 1, last);
+        }
+        hash = h;
+        // Only pairs touching a moved row can have changed.
+        for (const auto& [from, to] : m_moved)
+            for (std::size_t j = from > lo ? from - 1 : lo; j <= to && j < last; ++j)
+                setWants(j, wanted(m_items[j], m_items[j + 1]));
+        return true;
     }
 
     // Positions c in (lo, hi) such that no row before c can ever exchange with one from c on.
-    std::vector<std::size_t> cuts(std::size_t lo, std::size_t hi) const
+    std::vector<std::size_t> cuts(std::size_t lo, std::size_t hi)
     {
-        std::vector<double> suffixMin(hi - lo + 1, std::numeric_limits<double>::infinity());
-        for (std::size_t i = hi; i-- > lo;) {
-            const double m = m_items[i].mid;
-            if (std::isnan(m))
-                return {};
-            suffixMin[i - lo] = std::min(m, suffixMin[i - lo + 1]);
+        const std::size_t n = hi - lo;
+        m_suffixMin.resize(n + 1);
+        double low = std::numeric_limits<double>::infinity();
+        bool nan = false;
+        m_suffixMin[n] = low;
+        for (std::size_t i = n; i-- > 0;) {
+            const double m = m_items[lo + i].mid;
+            nan |= std::isnan(m);
+            low = m < low ? m : low;
+            m_suffixMin[i] = low;
         }
-        std::vector<std::size_t> out;
+        if (nan)
+            return {};
+        // Written without a branch per row; most positions are no cut.
+        std::vector<std::size_t> out(n);
+        std::size_t count = 0;
         double prefixMax = -std::numeric_limits<double>::infinity();
-        for (std::size_t i = lo; i + 1 < hi; ++i) {
-            if (m_items[i].hasMN)
-                prefixMax = std::max(prefixMax, m_items[i].mid);
-            if (prefixMax + 0.1 <= suffixMin[i + 1 - lo])
-                out.push_back(i + 1);
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const Item& item = m_items[lo + i];
+            const double m = item.side != Side::None && item.mid > prefixMax ? item.mid : prefixMax;
+            prefixMax = m;
+            out[count] = lo + i + 1;
+            count += prefixMax + 0.1 <= m_suffixMin[i + 1];
         }
+        out.resize(count);
         return out;
     }
 
-    std::uint64_t hashOf(std::size_t lo, std::size_t hi) const
+    bool sameRows(std::size_t lo, const std::vector<std::uint32_t>& saved) const
     {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::size_t i = lo; i < hi; ++i) {
-            h ^= m_items[i].row + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-            h *= 0xFF51AFD7ED558CCDull;
-        }
-        return h;
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            if (m_items[lo + i].row != saved[i])
+                return false;
+        return true;
+    }
+
+    void save(std::size_t lo, std::size_t hi, std::vector<std::uint32_t>& saved) const
+    {
+        saved.resize(hi - lo);
+        for (std::size_t i = lo; i < hi; ++i)
+            saved[i - lo] = m_items[i].row;
     }
 
     void piece(std::size_t lo, std::size_t hi, long long left)
     {
-        std::unordered_map<std::uint64_t, long long> seen;
-        long long done = 0;
-        while (hi - lo > 1 && done < left) {
-            const std::vector<std::size_t> c = cuts(lo, hi);
-            if (!c.empty()) {
-                std::size_t from = lo;
-                for (std::size_t cut : c) {
-                    piece(from, cut, left - done);
-                    from = cut;
+        if (hi - lo < 2)
+            return;
+        std::uint64_t hash = hashOf(lo, hi);
+        std::vector<std::uint32_t> saved; // the order at the last checkpoint
+        save(lo, hi, saved);
+        std::uint64_t savedHash = hash;
+        long long done = 0, power = 1, distance = 0;
+        bool lookForCuts = true;
+        while (done < left) {
+            // Cuts are sought at the checkpoints only: sweeping across a cut
+            // gives the same rows, it only hides the pieces' own periods.
+            if (lookForCuts) {
+                lookForCuts = false;
+                if (const std::vector<std::size_t> c = cuts(lo, hi); !c.empty()) {
+                    std::size_t from = lo;
+                    for (std::size_t cut : c) {
+                        piece(from, cut, left - done);
+                        from = cut;
+                    }
+                    piece(from, hi, left - done);
+                    return;
                 }
-                piece(from, hi, left - done);
-                return;
             }
-            if (!sweep(lo, hi))
+            if (!sweep(lo, hi, hash))
                 return;
             ++done;
-            const auto [it, fresh] = seen.emplace(hashOf(lo, hi), done);
-            if (fresh)
-                continue;
-            // Confirm the period by running it once more from here.
-            const long long period = done - it->second;
-            std::vector<std::uint32_t> here;
-            here.reserve(hi - lo);
-            for (std::size_t i = lo; i < hi; ++i)
-                here.push_back(m_items[i].row);
-            long long ran = 0;
-            while (ran < std::min(period, left - done) && sweep(lo, hi))
-                ++ran;
-            done += ran;
-            bool same = ran == period;
-            for (std::size_t i = lo; same && i < hi; ++i)
-                same = m_items[i].row == here[i - lo];
-            if (same) {
-                for (long long k = 0, rest = (left - done) % period; k < rest; ++k)
-                    sweep(lo, hi);
+            ++distance;
+            if (hash == savedHash && sameRows(lo, saved)) {
+                // The order came back after `distance` sweeps: only the remainder is left.
+                for (long long k = 0, rest = (left - done) % distance; k < rest; ++k)
+                    sweep(lo, hi, hash);
                 return;
             }
-            seen.clear(); // settled, out of sweeps or a hash collision: the loop sees which
-            seen.emplace(hashOf(lo, hi), done);
-            if (ran < period && done < left)
-                return; // a sweep exchanged nothing: settled
+            if (distance == power) {
+                save(lo, hi, saved);
+                savedHash = hash;
+                power *= 2;
+                distance = 0;
+                lookForCuts = true;
+            }
         }
     }
 
     Rows& m_rows;
     std::size_t m_b;
     std::vector<Item> m_items;
+    std::vector<std::uint64_t> m_weight;             // per position, for the order hash
+    std::vector<std::uint64_t> m_wants;              // bit i: rows i and i + 1 want an exchange
+    std::vector<std::pair<std::size_t, std::size_t>> m_moved; // first and last position of each carry
+    std::vector<double> m_suffixMin;
 };
 
 } // namespace

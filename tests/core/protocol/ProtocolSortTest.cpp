@@ -138,6 +138,36 @@ TEST(SortProtocol, MatchesNeighbourExchangesOnRandomProtocols)
     }
 }
 
+// Monitoring files repeat quadruples whose receivers straddle B at one midpoint:
+// their exchanges cycle, and larger runs split into pieces at different times.
+TEST(SortProtocol, MatchesNeighbourExchangesOnRepeatedReceiversAroundB)
+{
+    std::mt19937 rng(20261214);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int electrodes = 16 + static_cast<int>(rng() % 16);
+        const Document doc = lineDocument(electrodes);
+        const int sources = 1 + static_cast<int>(rng() % 3);
+        const int count = 20 + static_cast<int>(rng() % 280);
+        const double ks[] = {1.0, 2.0, -3.0, 5.0, 8.0, -13.0, 21.0, 34.0};
+        Rows rows;
+        for (int i = 0; i < count; ++i) {
+            const int a = static_cast<int>(rng() % sources) * 2;
+            const int b = electrodes / 2 + a;
+            const int centre = b - 3 + static_cast<int>(rng() % 7); // receivers near B
+            const int half = 1 + static_cast<int>(rng() % 4);
+            const int m = std::max(0, centre - half), n = std::min(electrodes - 1, centre + half + static_cast<int>(rng() % 2));
+            // No family: the dipole-length stage would hide the order this stage leaves.
+            MeasurementRow r = full(a, b, m, n, ks[rng() % 8], 0);
+            r[col::Carried0] = i;
+            rows.push_back(r);
+        }
+        Rows expected = rows;
+        referenceSort(expected, doc.cableSet);
+        SortProtocol(rows, doc.cableSet);
+        ASSERT_EQ(rows, expected) << "trial " << trial;
+    }
+}
+
 TEST(SortProtocol, PoleRowsGetTheAbsentElectrodeFirstAndKeepTheirBlock)
 {
     const Document doc = lineDocument(12);
