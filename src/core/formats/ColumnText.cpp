@@ -547,7 +547,17 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
 
     doc.measurements.reserve(doc.measurements.size() + rows.size());
     adviseHugePages(doc.measurements.data(), doc.measurements.capacity() * sizeof(MeasurementRow));
-    for (size_t r : sourceOrder(abmn)) {
+    const std::vector<size_t> order = sourceOrder(abmn);
+    for (size_t i = 0; i < order.size(); ++i) {
+        // Rows are read in source order, far from file order: fetch a few ahead.
+        if (constexpr size_t ahead = 8; i + ahead < order.size()) {
+            const size_t later = order[i + ahead];
+            rows.prefetch(later);
+            __builtin_prefetch(&abmn[later]);
+            __builtin_prefetch(&electrodes.ofRow[later]);
+            __builtin_prefetch(&profileOf[later]);
+        }
+        const size_t r = order[i];
         MeasurementRow& m = doc.measurements.emplace_back();
         m[col::A] = abmn[r][0];
         m[col::B] = abmn[r][1];

@@ -66,6 +66,13 @@ public:
         const int x = m_xOf[static_cast<size_t>(rawColumn)];
         return x >= 0 && hasValue(at(row, x)) ? 0.0 : NoValue;
     }
+    /// Asks the cache for a row's values ahead of a read in another order than the rows'.
+    void prefetch(size_t row) const
+    {
+        const double* first = m_values.data() + row * static_cast<size_t>(m_width);
+        for (int c = 0; c < m_width; c += 8)
+            __builtin_prefetch(first + c);
+    }
     /// Appends a row of NoValue.
     void addRow();
     /// Sets a raw column of the last row (ignored when not held).

@@ -15,26 +15,26 @@ namespace tesk {
 
 namespace {
 
-// Lower-case, trimmed fields of a comma-separated line, no more than limit of them.
-std::vector<std::string_view> fields(std::string_view line, std::vector<std::string_view>& out,
-                                     size_t limit = static_cast<size_t>(-1))
+// Trimmed fields of a comma-separated line, no more than limit of them, into out.
+void fields(std::string_view line, std::vector<std::string_view>& out, size_t limit = static_cast<size_t>(-1))
 {
     out.clear();
     size_t start = 0;
     while (out.size() < limit) {
-        const size_t comma = line.find(',', start);
-        std::string_view f =
-            line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        // A byte loop: fields are a few bytes, shorter than a memchr call costs.
+        size_t comma = start;
+        while (comma < line.size() && line[comma] != ',')
+            ++comma;
+        std::string_view f = line.substr(start, comma - start);
         while (!f.empty() && (f.front() == ' ' || f.front() == '\t' || f.front() == '"'))
             f.remove_prefix(1);
         while (!f.empty() && (f.back() == ' ' || f.back() == '\t' || f.back() == '"'))
             f.remove_suffix(1);
         out.push_back(f);
-        if (comma == std::string_view::npos)
-            return out;
+        if (comma == line.size())
+            return;
         start = comma + 1;
     }
-    return out;
 }
 
 struct Columns {

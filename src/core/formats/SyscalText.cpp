@@ -48,9 +48,12 @@ void splitFields(std::string_view line, char separator, int upTo, bool joinTexts
     if (separator != ' ') {
         size_t start = 0;
         while (out.size() < limit) {
-            const size_t end = line.find(separator, start);
-            out.push_back(trimmed(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
-            if (end == std::string_view::npos)
+            // A byte loop: fields are a few bytes, shorter than a memchr call costs.
+            size_t end = start;
+            while (end < line.size() && line[end] != separator)
+                ++end;
+            out.push_back(trimmed(line.substr(start, end - start)));
+            if (end == line.size())
                 break;
             start = end + 1;
         }

@@ -67,31 +67,36 @@ namespace {
 // "[-]digits[.digits]" with at most 15 digits, the form nearly every data file
 // writes. The integer of the digits and the power of ten are both exact doubles,
 // so the one division rounds exactly as from_chars does; false for any other form.
+// Reads the run of digits from p on (not beyond last) into value; returns its end.
+const char* readDigits(const char* p, const char* last, std::uint64_t& value)
+{
+    for (unsigned d; p != last && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+        value = value * 10 + d;
+    return p;
+}
+
 bool parsePlainDecimal(const char* p, const char* last, double& v)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p != last && *p == '-';
     p += negative;
+    // Too many digits wrap the integer around; the count refuses them below.
     std::uint64_t digitsValue = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; p != last; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            digitsValue = digitsValue * 10 + static_cast<unsigned>(c - '0');
-            decimals += point;
-            if (++digits > 15)
-                return false;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    const char* const whole = p;
+    p = readDigits(p, last, digitsValue);
+    std::ptrdiff_t digits = p - whole, decimals = 0;
+    if (p != last && *p == '.') {
+        const char* const fraction = ++p;
+        p = readDigits(p, last, digitsValue);
+        decimals = p - fraction;
+        digits += decimals;
     }
-    if (digits == 0)
+    if (p != last || digits == 0 || digits > 15)
         return false;
-    const double r = static_cast<double>(digitsValue) / kPowers[decimals];
+    // A whole number needs no division.
+    const double r = decimals == 0 ? static_cast<double>(digitsValue)
+                                   : static_cast<double>(digitsValue) / kPowers[decimals];
     v = negative ? -r : r;
     return true;
 }

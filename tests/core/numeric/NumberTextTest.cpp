@@ -43,7 +43,9 @@ TEST(ParseNumber, Cases)
     EXPECT_EQ(ParseNumber("500", false, 500, 0.1), NoValue);
     EXPECT_DOUBLE_EQ(ParseNumber("-7", true, 10, 0), -7.0) << "a bound of 0 is no bound";
     EXPECT_DOUBLE_EQ(ParseNumber("1e5", true, 1, 1), 1e5) << "min = max: no range test";
-    for (const char* bad : {"", "  ", "abc", "1.2.3", "nan", "inf", "0x10", "1,5,", "--1", "5 6", "1e999"})
+    // The long ones put a byte just outside the digits into the same eight-byte read.
+    for (const char* bad : {"", "  ", "abc", "1.2.3", "nan", "inf", "0x10", "1,5,", "--1", "5 6", "1e999", "1234567:",
+                            "12345678/9", "1234.567:", "-12345678901234a", "12345678.1234567;"})
         EXPECT_EQ(ParseNumber(bad), NoValue) << bad;
 }
 
