@@ -52,9 +52,14 @@ ReadResult readOhmPi(std::string_view text, const ColumnTextContext& live, const
     return readOhmPiCsv(text, context);
 }
 
+ReadResult readAbem(std::string_view text, const ColumnTextContext& live, const std::string& path)
+{
+    return ReadAbemTextExport(text, live, path);
+}
+
 } // namespace
 
-BENCHMARK(BM_Read<abemText, ReadAbemTextExport>)->Name("BM_Read/abem-text")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<abemText, readAbem>)->Name("BM_Read/abem-text")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read<resultTable, ReadResultTable>)->Name("BM_Read/result-table")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read<tqip, ReadTqipFile>)->Name("BM_Read/tqip")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read<commaTable, ReadCommaTable>)->Name("BM_Read/comma-table")->Unit(benchmark::kMillisecond);

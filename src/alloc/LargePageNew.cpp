@@ -4,6 +4,10 @@
 // own in 2 MB pages, everything else comes from malloc. A 100 000-row file
 // fills some 60 MB of rows; in 4 KB pages that costs over ten thousand page
 // faults, which took longer than reading the file.
+//
+// The last freed block stays mapped for the next large allocation it can hold:
+// a load frees the file's text just before it fills rows of about that size,
+// which then need neither page faults nor the kernel's zeroing of new pages.
 #include "alloc/LargePageNew.h"
 
 #include <array>
@@ -21,6 +25,8 @@ namespace {
 
 constexpr std::size_t kPage = std::size_t{1} << 21;
 
+std::atomic<std::size_t> g_mapped{0};
+
 struct Block {
     void* data = nullptr;
     std::size_t bytes = 0;
@@ -32,6 +38,7 @@ struct Table {
     std::mutex lock;
     std::array<Block, 4096> blocks{};
     std::size_t used = 0; ///< entries [0, used) may be live
+    Block kept;           ///< the last freed block, not live
 };
 
 Table& table()
@@ -42,13 +49,47 @@ Table& table()
     return *t;
 }
 
-std::atomic<std::size_t> g_mapped{0};
+// Larger freed blocks are unmapped at once.
+constexpr std::size_t kKeptMax = std::size_t{256} << 20;
+
+// Puts a block into a free entry of the table; false when the table is full.
+bool enter(Table& t, Block b)
+{
+    for (std::size_t i = 0; i < t.blocks.size(); ++i)
+        if (!t.blocks[i].data) {
+            t.blocks[i] = b;
+            if (i >= t.used)
+                t.used = i + 1;
+            g_mapped += b.bytes;
+            return true;
+        }
+    return false;
+}
+
+// The kept block, trimmed to rounded bytes, when it can hold them.
+void* reuseKept(std::size_t rounded)
+{
+    Table& t = table();
+    Block b;
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (!t.kept.data || t.kept.bytes < rounded || !enter(t, {t.kept.data, rounded}))
+            return nullptr;
+        b = t.kept;
+        t.kept = {};
+    }
+    if (b.bytes > rounded)
+        munmap(static_cast<char*>(b.data) + rounded, b.bytes - rounded);
+    return b.data;
+}
 
 void* mapBlock(std::size_t bytes)
 {
     const std::size_t rounded = (bytes + kPage - 1) & ~(kPage - 1);
     if (rounded < bytes)
         return nullptr;
+    if (void* kept = reuseKept(rounded))
+        return kept;
     // One page more than needed, so an aligned start lies inside; the rest is given back.
     const std::size_t span = rounded + kPage;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -65,15 +106,11 @@ void* mapBlock(std::size_t bytes)
     madvise(data, rounded, MADV_HUGEPAGE);
 #endif
     Table& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    for (std::size_t i = 0; i < t.blocks.size(); ++i)
-        if (!t.blocks[i].data) {
-            t.blocks[i] = {data, rounded};
-            if (i >= t.used)
-                t.used = i + 1;
-            g_mapped += rounded;
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (enter(t, {data, rounded}))
             return data;
-        }
+    }
     munmap(data, rounded);
     return nullptr;
 }
@@ -85,7 +122,7 @@ bool unmapBlock(void* p)
     if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) != 0)
         return false;
     Table& t = table();
-    Block found;
+    Block found, unmapped;
     {
         std::lock_guard<std::mutex> guard(t.lock);
         for (std::size_t i = 0; i < t.used; ++i)
@@ -96,11 +133,21 @@ bool unmapBlock(void* p)
                     --t.used;
                 break;
             }
+        if (!found.data)
+            return false;
+        g_mapped -= found.bytes;
+        unmapped = found;
+        if (found.bytes <= kKeptMax)
+            std::swap(unmapped, t.kept);
     }
-    if (!found.data)
-        return false;
-    g_mapped -= found.bytes;
-    munmap(found.data, found.bytes);
+    if (unmapped.data != found.data) {
+        // Until it is used again the kernel may take the pages back whenever it needs them.
+#if defined(MADV_FREE)
+        madvise(found.data, found.bytes, MADV_FREE);
+#endif
+    }
+    if (unmapped.data)
+        munmap(unmapped.data, unmapped.bytes);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -79,6 +81,55 @@ TEST(LargePageNew, AlignedAndNothrowFormsAndSizedDelete)
     // A block malloc gave is freed, never taken for a mapped one.
     void* m = std::malloc(100);
     release(m);
+}
+
+// Addresses are compared as numbers: the blocks they named are freed.
+bool isMapped(std::uintptr_t at, std::size_t bytes)
+{
+    std::vector<unsigned char> pages(bytes / 4096 + 1);
+    return mincore(reinterpret_cast<void*>(at), bytes, pages.data()) == 0;
+}
+
+std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+TEST(LargePageNew, TheLastFreedBlockServesTheNextOneItHolds)
+{
+    const std::size_t before = mappedBytes();
+    constexpr std::size_t MB = std::size_t{1} << 20;
+    char* text = new char[9 * MB];
+    text[0] = 't';
+    const std::uintptr_t textAt = address(text);
+    delete[] text;
+    EXPECT_EQ(mappedBytes(), before) << "a kept block is not live";
+    EXPECT_TRUE(isMapped(textAt, 10 * MB));
+
+    // A smaller block takes it, trimmed to its own size; the rest goes back.
+    char* rows = new char[5 * MB];
+    const std::uintptr_t rowsAt = address(rows);
+    EXPECT_EQ(rowsAt, textAt);
+    EXPECT_EQ(mappedBytes() - before, 6 * MB);
+    EXPECT_FALSE(isMapped(textAt + 6 * MB, 4 * MB));
+    rows[5 * MB - 1] = 'r';
+
+    // A larger one cannot: it is mapped anew.
+    char* other = new char[20 * MB];
+    const std::uintptr_t otherAt = address(other);
+    EXPECT_NE(otherAt, rowsAt);
+    other[0] = 'o';
+
+    // Only the last freed block is kept.
+    delete[] rows;
+    delete[] other;
+    EXPECT_FALSE(isMapped(rowsAt, 6 * MB));
+    EXPECT_TRUE(isMapped(otherAt, 20 * MB));
+    EXPECT_EQ(mappedBytes(), before);
+
+    // Beyond the limit a block is never kept.
+    char* huge = new char[300 * MB];
+    huge[0] = 'h';
+    const std::uintptr_t hugeAt = address(huge);
+    delete[] huge;
+    EXPECT_FALSE(isMapped(hugeAt, 300 * MB));
 }
 
 TEST(LargePageNew, ImpossibleSizesFailCleanly)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace tesk {
 
@@ -158,7 +159,7 @@ void refuseUtf16(const std::string& path, std::string_view head)
 }
 
 OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
-                        const DispatchContext& context);
+                        const DispatchContext& context, std::function<void()> releaseText = {});
 
 } // namespace
 
@@ -175,16 +176,17 @@ OpenedFile dispatchFile(const std::string& path, const DispatchContext& context)
     const std::string head = readFileHead(path, identifyBytes, context.readLimit);
     refuseUtf16(path, head);
     const Format& format = formatOfLoad(path, head, context);
-    const FileBytes bytes = readFileBuffer(path, context.readLimit);
-    return dispatchWith(format, path, bytes.view(), context);
+    FileBytes bytes = readFileBuffer(path, context.readLimit);
+    return dispatchWith(format, path, bytes.view(), context, [&bytes] { bytes.release(); });
 }
 
 namespace {
 
 OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
-                        const DispatchContext& context)
+                        const DispatchContext& context, std::function<void()> releaseText)
 {
     ReadContext read;
+    read.releaseText = std::move(releaseText);
     read.path = path;
     read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
     read.live.criteria = context.criteria;

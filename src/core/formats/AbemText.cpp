@@ -121,7 +121,8 @@ bool looksLikeAbemTextExport(std::string_view head)
     return arrayCode && instrument;
 }
 
-ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& live, const std::string& path)
+ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& live, const std::string& path,
+                              const std::function<void()>& textRead)
 {
     TextLines lines(text);
     int lineNo = 0;
@@ -176,6 +177,8 @@ ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& li
                 t.set(16 + k, w / 10);
         t.endRow();
     }
+    if (textRead)
+        textRead();
     ColumnTextContext context = instrumentContext(live);
     const bool windowColumns = std::any_of(c.window.begin(), c.window.end(), [](int f) { return f >= 0; });
     if (windowColumns && times.size() >= 2)
@@ -192,7 +195,7 @@ Format abemTextFormat()
     f.identify = looksLikeAbemTextExport;
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;
-        return ReadAbemTextExport(fileTextView(bytes, storage), context.live, context.path);
+        return ReadAbemTextExport(fileTextView(bytes, storage), context.live, context.path, context.releaseText);
     };
     return f;
 }

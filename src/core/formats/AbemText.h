@@ -4,6 +4,7 @@
 #include "core/formats/ColumnText.h"
 #include "core/model/Document.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,9 @@ bool looksLikeAbemTextExport(std::string_view head);
 /// current I(mA); the last "IP_WindowSecList" line gives the IP windows when the
 /// table has window columns. Electrodes off y = 0 make a Land 3D document.
 /// Throws FormatError without a table header or without data lines.
-ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& live, const std::string& path);
+/// textRead, when given, is called once the text is read no more (before the rows are built).
+ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& live, const std::string& path,
+                              const std::function<void()>& textRead = {});
 
 /// The registry entry "abem-text" (".txt", ".dat").
 Format abemTextFormat();

@@ -642,11 +642,15 @@ Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextCon
     return doc;
 }
 
-Document parseColumnText(std::string_view text, const ColumnTextContext& context, bool temporaryProtocol)
+Document parseColumnText(std::string_view text, const ColumnTextContext& context, bool temporaryProtocol,
+                         const std::function<void()>& textRead)
 {
     if (text.empty())
         return settingsOnly(context);
-    return documentFromRawColumnText(readRawColumnText(text), context, temporaryProtocol);
+    const RawColumnText raw = readRawColumnText(text);
+    if (textRead)
+        textRead();
+    return documentFromRawColumnText(raw, context, temporaryProtocol);
 }
 
 Document LoadColumnTextFile(const std::string& path, const ColumnTextContext& context, bool temporaryProtocol)
@@ -889,7 +893,7 @@ Format columnTextFormat()
         ColumnTextContext live = context.live;
         live.surveyType = surveyTypeOfExtension(extensionOf(context.path), live.surveyType);
         std::string storage;
-        return ReadResult{parseColumnText(fileTextView(bytes, storage), live), {}, true};
+        return ReadResult{parseColumnText(fileTextView(bytes, storage), live, false, context.releaseText), {}, true};
     };
     f.targetPath = [](const Document& doc, const std::string& chosen) {
         return prepareColumnTextExport(chosen, doc.surveyType).path;

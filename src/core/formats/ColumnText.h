@@ -6,6 +6,7 @@
 #include "core/protocol/ErrorCriteria.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,7 +135,9 @@ Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextCon
 /// elevations, rows, profiles, then chargeability, placement and classification.
 /// temporaryProtocol selects the rules of translated instrument protocols
 /// (numbers from x / spacing, spacing kept). Never throws on bad content.
-Document parseColumnText(std::string_view text, const ColumnTextContext& context, bool temporaryProtocol = false);
+/// textRead, when given, is called once the text is read no more (before the rows are built).
+Document parseColumnText(std::string_view text, const ColumnTextContext& context, bool temporaryProtocol = false,
+                         const std::function<void()>& textRead = {});
 /// Reads a column-text file (".t2d", ".t3d", ".cht" or plain text). Throws IoError.
 Document LoadColumnTextFile(const std::string& path, const ColumnTextContext& context, bool temporaryProtocol = false);
 

@@ -22,6 +22,10 @@ struct ReadContext {
     std::map<std::string, std::string> answers; ///< answers to the reader's questions, by key
     Progress* progress = nullptr; ///< where a long read reports; may be null
     Progress& progressOrNone() const { return progress ? *progress : noProgress(); }
+    /// Set when the caller owns the file's bytes: a reader calls it once it reads
+    /// its text no more, so the rows it builds next can take that memory. The
+    /// bytes passed to the reader dangle after the call. May be empty.
+    std::function<void()> releaseText;
 };
 
 /// A document read from a file, and what the reader noticed but passed over.

@@ -295,11 +295,13 @@ std::optional<SyscalData> readSyscalText(std::string_view text)
 }
 
 std::optional<Document> ReadSyscalTextExport(std::string_view text, const ColumnTextContext& context,
-                                             std::vector<std::string>* warnings)
+                                             std::vector<std::string>* warnings, const std::function<void()>& textRead)
 {
     std::optional<SyscalData> data = readSyscalText(text);
     if (!data)
         return std::nullopt;
+    if (textRead)
+        textRead();
     ColumnTextContext live = instrumentContext(context);
     live.ipWindows = data->ipWindows.empty() ? context.ipWindows : data->ipWindows;
     if (warnings)
@@ -325,7 +327,8 @@ Format syscalTextFormat()
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;
         ReadResult result;
-        std::optional<Document> doc = ReadSyscalTextExport(fileTextView(bytes, storage), context.live, &result.warnings);
+        std::optional<Document> doc = ReadSyscalTextExport(fileTextView(bytes, storage), context.live, &result.warnings,
+                                                          context.releaseText);
         if (!doc)
             throw FormatError(context.path, 1, "no electrode columns (Spa.1 ... Spa.4 or xA ... xN) in the header");
         result.document = std::move(*doc);

@@ -5,6 +5,7 @@
 #include "core/model/Document.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,8 +61,10 @@ std::optional<SyscalData> readSyscalText(std::string_view text);
 /// A new document from Syscal text, with switching type "Universal" and survey
 /// type "Land 2D"; nullopt when the text is not a Syscal export. Never throws on
 /// bad content; lines passed over go to warnings when given.
+/// textRead, when given, is called once the text is read no more (before the rows are built).
 std::optional<Document> ReadSyscalTextExport(std::string_view text, const ColumnTextContext& context,
-                                             std::vector<std::string>* warnings = nullptr);
+                                             std::vector<std::string>* warnings = nullptr,
+                                             const std::function<void()>& textRead = {});
 
 /// Content test: the first non-blank line is a Syscal/Prosys header (all four
 /// electrode columns and a voltage or resistivity column).

@@ -27,6 +27,12 @@ class FileBytes {
 public:
     std::string_view view() const { return {m_data.get(), m_size}; }
     std::size_t size() const { return m_size; }
+    /// Gives the memory back; views taken before dangle.
+    void release()
+    {
+        m_data.reset();
+        m_size = 0;
+    }
 
 private:
     friend FileBytes readFileBuffer(const std::string& path, std::uint64_t limit);
