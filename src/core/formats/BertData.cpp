@@ -244,6 +244,8 @@ ReadResult readBertData(std::string_view text, const ReadContext& context)
             rows.set(rawcol::Eta, ip / 10);
     }
 
+    if (context.releaseText)
+        context.releaseText();
     // The phases of column text, with each electrode's elevation its sensor's z.
     Document doc = documentWithKeptSettings(context.live);
     doc.surveyType = is3D ? SurveyType::Land3D : SurveyType::Land2D;

@@ -179,6 +179,8 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
         rows.set(rawcol::Sp, number(c.sp));
     }
 
+    if (context.releaseText)
+        context.releaseText();
     Document doc = documentWithKeptSettings(context.live);
     const RawElectrodes electrodes = electrodesFromRawRows(rows);
     cableSetFromElectrodes(doc, electrodes, false);
