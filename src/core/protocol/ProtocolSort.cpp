@@ -224,6 +224,8 @@ private:
         return false;
     }
 
+    bool wants(std::size_t i) const { return (m_wants[i / 64] >> (i % 64)) & 1; }
+
     void setWants(std::size_t i, bool on)
     {
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
@@ -274,10 +276,16 @@ private:
             i = nextWanted(i + 1, last);
         }
         hash = h;
-        // Only pairs touching a moved row can have changed.
-        for (const auto& [from, to] : m_moved)
-            for (std::size_t j = from > lo ? from - 1 : lo; j <= to && j < last; ++j)
+        // Only pairs touching a moved row can have changed. Inside a carry each
+        // row moved down one place next to the row that was its neighbour.
+        for (const auto& [from, to] : m_moved) {
+            if (from > lo)
+                setWants(from - 1, wanted(m_items[from - 1], m_items[from]));
+            for (std::size_t j = from; j + 2 <= to; ++j)
+                setWants(j, wants(j + 1));
+            for (std::size_t j = to > from ? to - 1 : from; j <= to && j < last; ++j)
                 setWants(j, wanted(m_items[j], m_items[j + 1]));
+        }
         return true;
     }
 
@@ -298,7 +306,9 @@ private:
         if (nan)
             return {};
         // Written without a branch per row; most positions are no cut.
-        std::vector<std::size_t> out(n);
+        if (m_cutAt.size() < n)
+            m_cutAt.resize(n);
+        std::size_t* out = m_cutAt.data();
         std::size_t count = 0;
         double prefixMax = -std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -308,8 +318,7 @@ private:
             out[count] = lo + i + 1;
             count += prefixMax + 0.1 <= m_suffixMin[i + 1];
         }
-        out.resize(count);
-        return out;
+        return std::vector<std::size_t>(out, out + count);
     }
 
     bool sameRows(std::size_t lo, const std::vector<std::uint32_t>& saved) const
@@ -327,36 +336,48 @@ private:
             saved[i - lo] = m_items[i].row;
     }
 
-    void piece(std::size_t lo, std::size_t hi, long long left)
+    // Sweeps the pieces between the cuts of [lo, hi) on their own; false when
+    // there is no cut. swept: sweeps run on the whole run before.
+    bool split(std::size_t lo, std::size_t hi, long long left, long long swept)
     {
-        if (hi - lo < 2)
+        const std::vector<std::size_t> c = cuts(lo, hi);
+        if (c.empty())
+            return false;
+        // Each piece is free of cuts as it starts.
+        std::size_t from = lo;
+        for (std::size_t cut : c) {
+            piece(from, cut, left, swept, false);
+            from = cut;
+        }
+        piece(from, hi, left, swept, false);
+        return true;
+    }
+
+    void piece(std::size_t lo, std::size_t hi, long long left, long long swept = 0, bool mayHaveCuts = true)
+    {
+        if (hi - lo < 2 || left <= 0 || nextWanted(lo, hi - 1) == hi - 1 ||
+            (mayHaveCuts && split(lo, hi, left, swept)))
             return;
-        std::uint64_t hash = hashOf(lo, hi);
+        // A piece that settles mostly does so within a few sweeps: the search for
+        // a period starts after that, so settling pieces never copy their order.
+        const long long watchFrom = std::min<long long>(static_cast<long long>(hi - lo), 32);
+        std::uint64_t hash = 0, savedHash = 0;
         std::vector<std::uint32_t> saved; // the order at the last checkpoint
-        save(lo, hi, saved);
-        std::uint64_t savedHash = hash;
-        long long done = 0, power = 1, distance = 0;
-        bool lookForCuts = true;
+        long long done = 0, power = 1, distance = -1;
         while (done < left) {
-            // Cuts are sought at the checkpoints only: sweeping across a cut
-            // gives the same rows, it only hides the pieces' own periods.
-            if (lookForCuts) {
-                lookForCuts = false;
-                if (const std::vector<std::size_t> c = cuts(lo, hi); !c.empty()) {
-                    std::size_t from = lo;
-                    for (std::size_t cut : c) {
-                        piece(from, cut, left - done);
-                        from = cut;
-                    }
-                    piece(from, hi, left - done);
-                    return;
-                }
-            }
             if (!sweep(lo, hi, hash))
                 return;
             ++done;
-            ++distance;
-            if (hash == savedHash && sameRows(lo, saved)) {
+            // Cuts are sought when the run's sweeps reach a power of two: sweeping
+            // across a cut gives the same rows, it only hides the pieces' own periods.
+            if (const long long total = swept + done; (total & (total - 1)) == 0 && split(lo, hi, left - done, total))
+                return;
+            if (distance < 0) {
+                if (done < watchFrom)
+                    continue;
+                hash = hashOf(lo, hi);
+                distance = power; // a checkpoint now
+            } else if (++distance, hash == savedHash && sameRows(lo, saved)) {
                 // The order came back after `distance` sweeps: only the remainder is left.
                 for (long long k = 0, rest = (left - done) % distance; k < rest; ++k)
                     sweep(lo, hi, hash);
@@ -367,7 +388,6 @@ private:
                 savedHash = hash;
                 power *= 2;
                 distance = 0;
-                lookForCuts = true;
             }
         }
     }
@@ -379,6 +399,7 @@ private:
     std::vector<std::uint64_t> m_wants;              // bit i: rows i and i + 1 want an exchange
     std::vector<std::pair<std::size_t, std::size_t>> m_moved; // first and last position of each carry
     std::vector<double> m_suffixMin;
+    std::vector<std::size_t> m_cutAt;
 };
 
 } // namespace
