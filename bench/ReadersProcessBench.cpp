@@ -13,9 +13,11 @@
 // electrode, where the protocol order is no sort and its exchanges are replayed.
 //
 // BM_StartOnly times 'tesk --version', the program's start. Each benchmark
-// reports rows, median_ms over its runs and us_per_row_above_start, the
-// median less the start's median per row; merges also give
-// us_per_row_above_round_trip. Before timing, one run checks that the file
+// reports rows, median_ms and min_ms over its seven runs,
+// us_per_row_above_start, the median less the start's median per row, and
+// us_per_row_fastest, the fastest run less the fastest start per row (a
+// virtual machine whose neighbours are busy only ever adds time); merges also
+// give us_per_row_above_round_trip. Before timing, one run checks that the file
 // opens with every row: a reader that refuses a file or reads it short skips
 // the benchmark with the reason.
 //
@@ -55,7 +57,7 @@ namespace fs = std::filesystem;
 using namespace tesk::test::readerfiles;
 using tesk::test::fixedText;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 // ---------------------------------------------------------------- processes
 
@@ -157,19 +159,27 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
 }
 
-// Medians of baselines, from their benchmarks or, when filtered out, measured here.
-std::optional<double> gStartMs, gRoundTripMs;
+// Medians of baselines, from their benchmarks or, when filtered out, measured
+// here; and the start's fastest run.
+std::optional<double> gStartMs, gRoundTripMs, gStartMinMs;
 
 double startMs()
 {
-    if (!gStartMs) {
+    if (!gStartMs || !gStartMinMs) {
         std::vector<double> t;
         int code = 0;
         for (int i = 0; i < 11; ++i)
             t.push_back(millisecondsOf({"--version"}, code));
         gStartMs = median(t);
+        gStartMinMs = *std::min_element(t.begin(), t.end());
     }
     return *gStartMs;
+}
+
+double startMinMs()
+{
+    startMs();
+    return *gStartMinMs;
 }
 
 // ---------------------------------------------------------------- files
@@ -220,9 +230,10 @@ long jsonCount(const std::string& json, const std::string& key)
     return at == std::string::npos ? -1 : std::strtol(json.c_str() + at + key.size() + 3, nullptr, 10);
 }
 
-// Times args kRuns times; sets the counters from the median.
+// Times args kRuns times; sets the counters from the median and, because a shared
+// machine only ever adds time, from the fastest run too.
 void timeRuns(benchmark::State& state, const std::vector<std::string>& args, long rows,
-              std::optional<double>* keepMedian = nullptr)
+              std::optional<double>* keepMedian = nullptr, std::optional<double>* keepMin = nullptr)
 {
     std::vector<double> t;
     for (auto _ : state) {
@@ -233,17 +244,21 @@ void timeRuns(benchmark::State& state, const std::vector<std::string>& args, lon
             return;
         }
     }
-    const double ms = median(t);
+    const double ms = median(t), fastest = *std::min_element(t.begin(), t.end());
     if (keepMedian)
         *keepMedian = ms;
+    if (keepMin)
+        *keepMin = fastest;
     state.counters["median_ms"] = ms;
+    state.counters["min_ms"] = fastest;
     if (rows > 0) {
         state.counters["rows"] = static_cast<double>(rows);
         state.counters["us_per_row_above_start"] = (ms - startMs()) * 1000 / static_cast<double>(rows);
+        state.counters["us_per_row_fastest"] = (fastest - startMinMs()) * 1000 / static_cast<double>(rows);
     }
 }
 
-void BM_StartOnly(benchmark::State& state) { timeRuns(state, {"--version"}, 0, &gStartMs); }
+void BM_StartOnly(benchmark::State& state) { timeRuns(state, {"--version"}, 0, &gStartMs, &gStartMinMs); }
 
 struct InfoCase {
     const char* reader;
