@@ -151,6 +151,13 @@ ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& li
     Translation t(translationNames(c));
     t.reserveFor(text);
     constexpr int kX[] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
+    // The fields the rows are read from, each once, ascending.
+    std::vector<int> read(c.x.begin(), c.x.end());
+    read.insert(read.end(), c.y.begin(), c.y.end());
+    read.insert(read.end(), {c.resistance, c.chargeability, c.variance, c.current});
+    read.insert(read.end(), c.window.begin() + 1, c.window.end());
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
     RowFields f(RowFields::Split::Tabs);
     while (!lines.atEnd()) {
         std::string_view line = lines.next();
@@ -158,7 +165,7 @@ ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& li
         if (line.rfind("---", 0) == 0) // the event log follows
             break;
         f.start(line);
-        if (!f.moreNumbersThan(11))
+        if (!f.moreNumbersThan(11, read))
             continue;
         t.addRow();
         for (size_t e = 0; e < 4; ++e) {

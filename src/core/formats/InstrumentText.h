@@ -96,13 +96,24 @@ public:
         return v;
     }
     /// Whether more than limit fields hold numbers (NoValue is not one), reading
-    /// fields only until the answer is known.
-    bool moreNumbersThan(int limit)
+    /// fields only until the answer is known. The fields in wanted (ascending,
+    /// negative ones ignored) are counted first: a reader reads them anyway, and
+    /// on a data line they settle the answer without parsing any other field.
+    bool moreNumbersThan(int limit, const std::vector<int>& wanted = {})
     {
         int n = 0;
-        for (size_t i = 0; has(i); ++i)
+        for (int i : wanted)
+            if (i >= 0 && hasValue(number(i)) && ++n > limit)
+                return true;
+        auto next = wanted.begin();
+        for (size_t i = 0; has(i); ++i) {
+            while (next != wanted.end() && *next < static_cast<int>(i))
+                ++next;
+            if (next != wanted.end() && *next == static_cast<int>(i))
+                continue; // counted above
             if (hasValue(number(static_cast<int>(i))) && ++n > limit)
                 return true;
+        }
         return false;
     }
 

@@ -100,10 +100,15 @@ ReadResult ReadTqipFile(std::string_view text, const ColumnTextContext& live, co
             names += "ipi" + std::to_string(k) + " ";
     Translation t(names);
     t.reserveFor(text);
+    // The fields the rows are read from, each once, ascending.
+    std::vector<int> read{c.c1, c.c2, c.p1, c.p2, c.vp, c.res, c.i, c.sd, c.sp, c.mx};
+    read.insert(read.end(), c.window.begin() + 1, c.window.end());
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
     RowFields f(RowFields::Split::Words);
     while (!lines.atEnd()) {
         f.start(lines.next());
-        if (!f.moreNumbersThan(11))
+        if (!f.moreNumbersThan(11, read))
             continue;
         t.addRow();
         t.set(rawcol::C1x, f.number(c.c1));

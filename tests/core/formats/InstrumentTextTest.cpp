@@ -74,6 +74,13 @@ TEST(InstrumentText, RowFieldsReadNumbersOnce)
     // "123456789" is NoValue, not a number of the count.
     EXPECT_TRUE(f.moreNumbersThan(2));
     EXPECT_FALSE(f.moreNumbersThan(3));
+    // Fields counted first are counted once, whatever they hold or wherever they lie.
+    for (const std::vector<int>& wanted : std::vector<std::vector<int>>{{-1, 0, 4}, {1, 2}, {3, 4, 9}, {0, 1, 2, 3, 4}}) {
+        f.start("1.5 x 123456789 2,5 -4");
+        EXPECT_TRUE(f.moreNumbersThan(2, wanted)) << wanted.size();
+        f.start("1.5 x 123456789 2,5 -4");
+        EXPECT_FALSE(f.moreNumbersThan(3, wanted)) << wanted.size();
+    }
     f.start("7");
     EXPECT_EQ(f.number(0), 7) << "a new row forgets the old values";
     EXPECT_EQ(f.number(1), NoValue);
