@@ -19,7 +19,8 @@ constexpr int kElectrodeX[4] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view trimmed(std::string_view s)
+// Inlined: it runs on every field of every line.
+[[gnu::always_inline]] inline std::string_view trimmed(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && isBlank(s[b]))

@@ -101,8 +101,9 @@ bool parsePlainDecimal(const char* p, const char* last, double& v)
     return true;
 }
 
-// Strict parse of one number; false when the text is not a number.
-bool parseText(std::string_view text, double& v)
+// parseText of text that is not a plain decimal without blanks around it: kept
+// out of line, so the common case needs neither its buffer nor its registers.
+[[gnu::noinline]] bool parseOtherText(std::string_view text, double& v)
 {
     size_t b = 0, e = text.size();
     while (b < e && isBlank(text[b]))
@@ -135,6 +136,17 @@ bool parseText(std::string_view text, double& v)
     }
     auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
     return ec == std::errc() && ptr == last;
+}
+
+// Strict parse of one number; false when the text is not a number.
+bool parseText(std::string_view text, double& v)
+{
+    // "-" and 15 digits around a point at most.
+    const size_t n = text.size();
+    if (n != 0 && n <= 17 && !isBlank(text[0]) && !isBlank(text[n - 1]) &&
+        parsePlainDecimal(text.data(), text.data() + n, v))
+        return true;
+    return parseOtherText(text, v);
 }
 
 } // namespace
