@@ -253,8 +253,9 @@ private:
         return h;
     }
 
-    // One sweep over [lo, hi); false when no pair wanted an exchange. Keeps hash up with the moves.
-    bool sweep(std::size_t lo, std::size_t hi, std::uint64_t& hash)
+    // One sweep over [lo, hi); false when no pair wanted an exchange. Hashed keeps
+    // hash up with the moves, needed only while a period is sought.
+    template <bool Hashed> bool sweep(std::size_t lo, std::size_t hi, std::uint64_t& hash)
     {
         const std::size_t last = hi - 1; // pairs i, i + 1 with i < last
         std::size_t i = nextWanted(lo, last);
@@ -266,11 +267,13 @@ private:
             const std::size_t start = i;
             const Item carried = m_items[i];
             while (i < last && wanted(carried, m_items[i + 1])) {
-                h += (std::uint64_t{m_items[i + 1].row} - m_items[i].row) * m_weight[i];
+                if constexpr (Hashed)
+                    h += (std::uint64_t{m_items[i + 1].row} - m_items[i].row) * m_weight[i];
                 m_items[i] = m_items[i + 1];
                 ++i;
             }
-            h += (std::uint64_t{carried.row} - m_items[i].row) * m_weight[i];
+            if constexpr (Hashed)
+                h += (std::uint64_t{carried.row} - m_items[i].row) * m_weight[i];
             m_items[i] = carried;
             m_moved.emplace_back(start, i);
             i = nextWanted(i + 1, last);
@@ -365,7 +368,7 @@ private:
         std::vector<std::uint32_t> saved; // the order at the last checkpoint
         long long done = 0, power = 1, distance = -1;
         while (done < left) {
-            if (!sweep(lo, hi, hash))
+            if (!(distance < 0 ? sweep<false>(lo, hi, hash) : sweep<true>(lo, hi, hash)))
                 return;
             ++done;
             // Cuts are sought when the run's sweeps reach a power of two: sweeping
@@ -380,7 +383,7 @@ private:
             } else if (++distance, hash == savedHash && sameRows(lo, saved)) {
                 // The order came back after `distance` sweeps: only the remainder is left.
                 for (long long k = 0, rest = (left - done) % distance; k < rest; ++k)
-                    sweep(lo, hi, hash);
+                    sweep<false>(lo, hi, hash);
                 return;
             }
             if (distance == power) {
