@@ -38,12 +38,9 @@ void PlaceMeasurement(Document& doc, int index)
     double profileValue = row[col::Profile];
     const int profile = (hasValue(profileValue) && std::isfinite(profileValue)) ? static_cast<int>(std::lround(profileValue)) : -1;
     const bool placeable = profile >= 0 && profile < static_cast<int>(doc.profiles.size());
-    auto P = [&](int e) {
-        if (e == -1)
-            return kFar;
-        double d = distanceFromProfileOrigin(doc, profile, e);
-        return d;
-    };
+    // Each electrode's distance along the profile, once: the branches below use them twice.
+    auto along = [&](int e) { return e == -1 || !placeable ? kFar : distanceFromProfileOrigin(doc, profile, e); };
+    const double pA = along(A), pB = along(B), pM = along(M), pN = along(N);
     auto D = [&](int e1, int e2) {
         if (e1 == -1 || e2 == -1)
             return kFar;
@@ -55,21 +52,21 @@ void PlaceMeasurement(Document& doc, int index)
     } else if (N != -1 && M != -1 && A != -1) {
         if (3 * MN >= AB) {
             row[col::PseudoDepth] = (AM + AN + BM + BN) / 8;
-            row[col::PlotX] = (P(A) + P(B) + P(M) + P(N)) / 4;
+            row[col::PlotX] = (pA + pB + pM + pN) / 4;
         } else {
             row[col::PseudoDepth] = std::min((AM + AN) / 4, (BM + BN) / 4);
-            row[col::PlotX] = (P(M) + P(N)) / 2;
+            row[col::PlotX] = (pM + pN) / 2;
         }
         row[col::GraphX] = row[col::PlotX];
-        row[col::SourceMid] = (P(A) + P(B)) / 2;
+        row[col::SourceMid] = (pA + pB) / 2;
     } else if (N != -1 && M != -1 && A == -1) {
-        row[col::PlotX] = row[col::GraphX] = (P(M) + P(N)) / 2;
+        row[col::PlotX] = row[col::GraphX] = (pM + pN) / 2;
         row[col::PseudoDepth] = (BM + BN) / 2;
-        row[col::SourceMid] = P(B);
+        row[col::SourceMid] = pB;
     } else if (M == -1 && A == -1) {
-        row[col::PlotX] = row[col::GraphX] = (P(B) + P(N)) / 2;
+        row[col::PlotX] = row[col::GraphX] = (pB + pN) / 2;
         row[col::PseudoDepth] = BN / 2;
-        row[col::SourceMid] = P(B);
+        row[col::SourceMid] = pB;
     }
     const double K = geometricFactor(doc, A, B, M, N);
     row[col::K] = K;

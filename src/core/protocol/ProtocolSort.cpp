@@ -58,6 +58,30 @@ bool finite(const Key& k)
     return !std::isnan(k.first) && !std::isnan(k.second);
 }
 
+// Puts rows[source[k]] at rows[b + k] for every k (source: a permutation of
+// b ... b + n - 1), following the permutation's cycles: each row is copied
+// once, and one more per cycle, instead of twice through a sorted copy.
+template <class SourceOf> void permuteRows(Rows& rows, std::size_t b, std::size_t n, SourceOf sourceOf)
+{
+    std::vector<bool> placed(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (placed[k] || sourceOf(k) == b + k)
+            continue;
+        const MeasurementRow first = rows[b + k];
+        std::size_t j = k;
+        for (;;) {
+            placed[j] = true;
+            const std::size_t from = sourceOf(j);
+            if (from == b + k) {
+                rows[b + j] = first;
+                break;
+            }
+            rows[b + j] = rows[from];
+            j = from - b;
+        }
+    }
+}
+
 // Stable sort of rows [b, e) by key; false (and nothing done) when a key is NaN.
 template <class KeyFn> bool stableSortRun(Rows& rows, std::size_t b, std::size_t e, KeyFn keyOf)
 {
@@ -82,11 +106,7 @@ template <class KeyFn> bool stableSortRun(Rows& rows, std::size_t b, std::size_t
     std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) {
         return x.first.first < y.first.first || (x.first.first == y.first.first && x.first.second < y.first.second);
     });
-    Rows sorted;
-    sorted.reserve(e - b);
-    for (const auto& k : keys)
-        sorted.push_back(rows[k.second]);
-    std::move(sorted.begin(), sorted.end(), rows.begin() + static_cast<std::ptrdiff_t>(b));
+    permuteRows(rows, b, e - b, [&](std::size_t k) { return keys[k].second; });
     return true;
 }
 
@@ -187,11 +207,7 @@ public:
     void run(long long maxSweeps)
     {
         piece(0, m_items.size(), maxSweeps);
-        Rows sorted;
-        sorted.reserve(m_items.size());
-        for (const Item& item : m_items)
-            sorted.push_back(m_rows[item.row]);
-        std::move(sorted.begin(), sorted.end(), m_rows.begin() + static_cast<std::ptrdiff_t>(m_b));
+        permuteRows(m_rows, m_b, m_items.size(), [&](std::size_t k) { return std::size_t{m_items[k].row}; });
     }
 
 private:
