@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <system_error>
@@ -587,20 +588,26 @@ void finishColumnTextRows(Document& doc, const ErrorCriteria& criteria)
             if (hasValue(m[col::Chargeability]))
                 m[col::Chargeability] = chargeability(m);
     }
+    // Placement depends on the row alone, and placing a placed row again changes
+    // nothing; the sort only moves rows unless it puts a pair into normal order.
+    // So a row with a pair out of order gets only what the checks and the sort
+    // read (K and the values), and is placed whole once the sort turned it; a
+    // plot x that is not a number marks it.
+    constexpr double kPlaceAgain = std::numeric_limits<double>::quiet_NaN();
     for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r) {
-        PlaceMeasurement(doc, r);
         MeasurementRow& m = doc.measurements[static_cast<size_t>(r)];
+        if (m[col::A] > m[col::B] || m[col::M] > m[col::N]) {
+            PlaceMeasurementValues(doc, r);
+            m[col::PlotX] = kPlaceAgain;
+        } else {
+            PlaceMeasurement(doc, r);
+        }
         m[col::Family] = ClassifyArrayFamily(doc, m);
         GetNewIzmer(doc, r, criteria);
     }
-    // Placement depends on the row alone, and the sort only moves rows unless it
-    // puts a pair into normal order; only then are the rows placed again.
-    const bool pairsReversed = std::any_of(doc.measurements.begin(), doc.measurements.end(), [](const MeasurementRow& m) {
-        return m[col::A] > m[col::B] || m[col::M] > m[col::N];
-    });
     SortProtocol(doc.measurements, doc.cableSet);
-    if (pairsReversed)
-        for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r)
+    for (int r = 0; r < static_cast<int>(doc.measurements.size()); ++r)
+        if (std::isnan(doc.measurements[static_cast<size_t>(r)][col::PlotX]))
             PlaceMeasurement(doc, r);
     classifyMeasurements(doc);
 }

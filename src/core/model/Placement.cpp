@@ -26,6 +26,9 @@ double planeLength(const Document& doc, int e1, int e2)
     return std::hypot(a.x - b.x, a.elev - b.elev);
 }
 
+// K, synthetic U/I, observed U/I and apparent resistivity of a row.
+void placeValues(Document& doc, MeasurementRow& row, int A, int B, int M, int N);
+
 } // namespace
 
 void PlaceMeasurement(Document& doc, int index)
@@ -68,6 +71,21 @@ void PlaceMeasurement(Document& doc, int index)
         row[col::PseudoDepth] = BN / 2;
         row[col::SourceMid] = pB;
     }
+    placeValues(doc, row, A, B, M, N);
+}
+
+void PlaceMeasurementValues(Document& doc, int index)
+{
+    if (index < 0 || index >= static_cast<int>(doc.measurements.size()))
+        return;
+    MeasurementRow& row = doc.measurements[static_cast<size_t>(index)];
+    placeValues(doc, row, row.electrode(col::A), row.electrode(col::B), row.electrode(col::M), row.electrode(col::N));
+}
+
+namespace {
+
+void placeValues(Document& doc, MeasurementRow& row, int A, int B, int M, int N)
+{
     const double K = geometricFactor(doc, A, B, M, N);
     row[col::K] = K;
     if (hasValue(K))
@@ -85,6 +103,8 @@ void PlaceMeasurement(Document& doc, int index)
     if (hasValue(row[col::ObservedUI]) && hasValue(K))
         row[col::AppRes] = row[col::ObservedUI] * K; // signed: only the displayed value drops the sign
 }
+
+} // namespace
 
 void refreshAllMeasurements(Document& doc)
 {

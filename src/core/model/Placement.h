@@ -11,6 +11,9 @@ namespace tesk {
 /// synthetic U/I, observed U/I and apparent resistivity (columns 6, 7, 10, 14,
 /// 16, 17, 23, 29). U/I and apparent resistivity keep their sign (K is signed).
 void PlaceMeasurement(Document& doc, int row);
+/// The second half of PlaceMeasurement alone: K, synthetic U/I, observed U/I and
+/// apparent resistivity, for a row that is placed again before it is shown.
+void PlaceMeasurementValues(Document& doc, int row);
 /// Recomputes the profiles, places every row and counts a change of the document.
 void refreshAllMeasurements(Document& doc);
 
