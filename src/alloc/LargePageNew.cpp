@@ -115,16 +115,17 @@ void* mapBlock(std::size_t bytes)
     return nullptr;
 }
 
-// Unmaps p when it is a mapped block.
+// Unmaps p when it is a mapped block, or keeps it as the last freed one.
 bool unmapBlock(void* p)
 {
     // Mapped blocks start on a 2 MB boundary; a malloc block rarely does.
     if ((reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) != 0)
         return false;
     Table& t = table();
-    Block found, unmapped;
+    Block unmapped;
     {
         std::lock_guard<std::mutex> guard(t.lock);
+        Block found;
         for (std::size_t i = 0; i < t.used; ++i)
             if (t.blocks[i].data == p) {
                 found = t.blocks[i];
@@ -137,14 +138,15 @@ bool unmapBlock(void* p)
             return false;
         g_mapped -= found.bytes;
         unmapped = found;
-        if (found.bytes <= kKeptMax)
-            std::swap(unmapped, t.kept);
-    }
-    if (unmapped.data != found.data) {
-        // Until it is used again the kernel may take the pages back whenever it needs them.
+        if (found.bytes <= kKeptMax) {
+            // Until it is used again the kernel may take the pages back whenever it
+            // needs them. Advised before another thread can take it: the advice
+            // would drop what that thread writes.
 #if defined(MADV_FREE)
-        madvise(found.data, found.bytes, MADV_FREE);
+            madvise(found.data, found.bytes, MADV_FREE);
 #endif
+            std::swap(unmapped, t.kept);
+        }
     }
     if (unmapped.data)
         munmap(unmapped.data, unmapped.bytes);
