@@ -296,13 +296,14 @@ private:
         }
         hash = h;
         // Only pairs touching a moved row can have changed. Inside a carry each
-        // row moved down one place next to the row that was its neighbour.
+        // row moved down one place next to the row that was its neighbour. A carry
+        // starts at a pair that wants an exchange, so it moves at least once (to > from).
         for (const auto& [from, to] : m_moved) {
             if (from > lo)
                 setWants(from - 1, wanted(m_items[from - 1], m_items[from]));
             for (std::size_t j = from; j + 2 <= to; ++j)
                 setWants(j, wants(j + 1));
-            for (std::size_t j = to > from ? to - 1 : from; j <= to && j < last; ++j)
+            for (std::size_t j = to - 1; j <= to && j < last; ++j)
                 setWants(j, wanted(m_items[j], m_items[j + 1]));
         }
         return true;
@@ -322,22 +323,18 @@ private:
             low = m < low ? m : low;
             m_suffixMin[i] = low;
         }
+        std::vector<std::size_t> out;
         if (nan)
-            return {};
-        // Written without a branch per row; most positions are no cut.
-        if (m_cutAt.size() < n)
-            m_cutAt.resize(n);
-        std::size_t* out = m_cutAt.data();
-        std::size_t count = 0;
+            return out;
         double prefixMax = -std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const Item& item = m_items[lo + i];
-            const double m = item.side != Side::None && item.mid > prefixMax ? item.mid : prefixMax;
-            prefixMax = m;
-            out[count] = lo + i + 1;
-            count += prefixMax + 0.1 <= m_suffixMin[i + 1];
+            if (item.side != Side::None && item.mid > prefixMax)
+                prefixMax = item.mid;
+            if (prefixMax + 0.1 <= m_suffixMin[i + 1])
+                out.push_back(lo + i + 1);
         }
-        return std::vector<std::size_t>(out, out + count);
+        return out;
     }
 
     bool sameRows(std::size_t lo, const std::vector<std::uint32_t>& saved) const
@@ -396,7 +393,7 @@ private:
                     continue;
                 hash = hashOf(lo, hi);
                 distance = power; // a checkpoint now
-            } else if (++distance, hash == savedHash && sameRows(lo, saved)) {
+            } else if (++distance; hash == savedHash && sameRows(lo, saved)) {
                 // The order came back after `distance` sweeps: only the remainder is left.
                 for (long long k = 0, rest = (left - done) % distance; k < rest; ++k)
                     sweep<false>(lo, hi, hash);
@@ -418,7 +415,6 @@ private:
     std::vector<std::uint64_t> m_wants;              // bit i: rows i and i + 1 want an exchange
     std::vector<std::pair<std::size_t, std::size_t>> m_moved; // first and last position of each carry
     std::vector<double> m_suffixMin;
-    std::vector<std::size_t> m_cutAt;
 };
 
 } // namespace
