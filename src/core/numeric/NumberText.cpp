@@ -101,6 +101,9 @@ bool parsePlainDecimal(const char* p, const char* last, double& v)
     return true;
 }
 
+// Length of the longest plain decimal: "-" and 15 digits around a point.
+constexpr size_t kPlainDecimalMax = 17;
+
 // parseText of text that is not a plain decimal without blanks around it: kept
 // out of line, so the common case needs neither its buffer nor its registers.
 [[gnu::noinline]] bool parseOtherText(std::string_view text, double& v)
@@ -112,7 +115,9 @@ bool parsePlainDecimal(const char* p, const char* last, double& v)
         --e;
     if (b == e || e - b > 400)
         return false;
-    if (parsePlainDecimal(text.data() + b, text.data() + e, v))
+    // Text without blanks around it was tried as a plain decimal already.
+    const bool triedPlain = b == 0 && e == text.size() && e <= kPlainDecimalMax;
+    if (!triedPlain && parsePlainDecimal(text.data() + b, text.data() + e, v))
         return true;
     char buf[400];
     const char* first = text.data() + b;
@@ -141,9 +146,8 @@ bool parsePlainDecimal(const char* p, const char* last, double& v)
 // Strict parse of one number; false when the text is not a number.
 bool parseText(std::string_view text, double& v)
 {
-    // "-" and 15 digits around a point at most.
     const size_t n = text.size();
-    if (n != 0 && n <= 17 && !isBlank(text[0]) && !isBlank(text[n - 1]) &&
+    if (n != 0 && n <= kPlainDecimalMax && !isBlank(text[0]) && !isBlank(text[n - 1]) &&
         parsePlainDecimal(text.data(), text.data() + n, v))
         return true;
     return parseOtherText(text, v);
