@@ -131,7 +131,7 @@ void BM_ColumnTextPhases(benchmark::State& state)
         } else {
             Document doc;
             cableSetFromElectrodes(doc, electrodes, false);
-            numberElectrodes(doc, raw, false);
+            numberElectrodes(doc, raw, electrodes, false);
             rowsAndProfiles(doc, raw, electrodes);
             if (phase == 3)
                 finishColumnTextRows(doc, ErrorCriteria{});

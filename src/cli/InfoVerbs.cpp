@@ -106,11 +106,17 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
             if (info->json) {
                 std::cout << j.dump() << '\n';
             } else {
-                std::cout << "survey type:    " << indexOf(doc.surveyType) << " (" << surveyTypeName(doc.surveyType) << ")\n"
+                std::cout << "survey type:    " << indexOf(doc.surveyType) << " (" << surveyTypeName(doc.surveyType)
+                          << ")\n"
                           << "switching type: " << indexOf(doc.switchingType) << '\n'
                           << "electrodes:     " << doc.cableSet.size() << '\n'
                           << "profiles:       " << doc.profiles.size() << '\n'
-                          << "rows:           " << doc.measurements.size() << '\n';
+                          << "rows:           " << doc.measurements.size() << '\n'
+                          << "IP windows:     " << doc.ipWindows.size() << '\n';
+                for (const char* key : {"rowsWithChargeability", "rowsWithVoltage", "rowsWithCurrent", "rowsWithError",
+                                        "rowsWithIpError"})
+                    if (j[key].get<long>() > 0)
+                        std::cout << key << ": " << j[key].get<long>() << '\n';
                 for (auto& [family, count] : j["families"].items())
                     std::cout << "family " << family << ":       " << count << '\n';
             }

@@ -4,6 +4,7 @@
 
 #include "core/numeric/Codepage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -69,6 +70,11 @@ nlohmann::json documentToJson(const Document& doc)
         rows.push_back(std::move(row));
     }
     j["rows"] = rows;
+    // Where the values a file states sit in each row.
+    j["columns"] = {{"voltage", col::Voltage}, {"observedUI", col::ObservedUI},
+                    {"error", col::DataError}, {"chargeability", col::Chargeability},
+                    {"ipError", col::IpError}, {"measuredCurrent", col::MeasuredCurrent},
+                    {"weight", col::Weight},   {"firstIpWindow", col::IpFirst}};
     return j;
 }
 
@@ -80,11 +86,24 @@ nlohmann::json infoToJson(const Document& doc)
         std::string key = hasValue(f) && std::isfinite(f) ? std::to_string(std::lround(f)) : "none";
         ++families[key];
     }
+    auto rowsWith = [&](int c) {
+        return std::count_if(doc.measurements.begin(), doc.measurements.end(),
+                             [c](const MeasurementRow& r) { return hasValue(r[c]); });
+    };
+    const auto nonCable =
+        std::count_if(doc.cableSet.begin(), doc.cableSet.end(), [](const elecrec& e) { return e.ext != 0; });
     return {{"surveyType", doc.surveyType},
             {"switchingType", doc.switchingType},
             {"electrodes", doc.cableSet.size()},
+            {"nonCableElectrodes", nonCable},
             {"profiles", doc.profiles.size()},
             {"rows", doc.measurements.size()},
+            {"ipWindows", doc.ipWindows.size()},
+            {"rowsWithChargeability", rowsWith(col::Chargeability)},
+            {"rowsWithVoltage", rowsWith(col::Voltage)},
+            {"rowsWithCurrent", rowsWith(col::MeasuredCurrent)},
+            {"rowsWithError", rowsWith(col::DataError)},
+            {"rowsWithIpError", rowsWith(col::IpError)},
             {"families", families}};
 }
 

@@ -365,17 +365,42 @@ std::string protocolName(const Document& doc)
     return std::to_string(cable) + "_" + std::to_string(ext) + "_" + std::to_string(indexOf(doc.switchingType) + 1);
 }
 
-void computeHorizontalPositions(Document& doc)
+std::vector<double> horizontalPositions(const elecarray& cs)
 {
-    auto& cs = doc.cableSet;
+    std::vector<double> out(cs.size());
     if (cs.empty())
-        return;
-    cs[0].xHoriz = cs[0].x;
+        return out;
+    out[0] = cs[0].x;
     for (size_t i = 1; i < cs.size(); ++i) {
         const double dx = cs[i].x - cs[i - 1].x;
         const double de = cs[i].elev - cs[i - 1].elev;
-        cs[i].xHoriz = cs[i - 1].xHoriz + sign(dx) * std::sqrt(std::max(dx * dx - de * de, 0.0));
+        out[i] = out[i - 1] + sign(dx) * std::sqrt(std::max(dx * dx - de * de, 0.0));
     }
+    return out;
+}
+
+std::vector<double> horizontalPositionsForExport(const elecarray& cs)
+{
+    bool kept = true;
+    for (size_t i = 1; i < cs.size() && kept; ++i) {
+        const double along = std::fabs(cs[i].x - cs[i - 1].x);
+        const double slant = std::hypot(cs[i].xHoriz - cs[i - 1].xHoriz, cs[i].elev - cs[i - 1].elev);
+        kept = std::isfinite(slant) && std::fabs(slant - along) <= 0.01 * along + 1e-9;
+    }
+    if (!kept)
+        return horizontalPositions(cs);
+    std::vector<double> out;
+    out.reserve(cs.size());
+    for (const elecrec& e : cs)
+        out.push_back(e.xHoriz);
+    return out;
+}
+
+void computeHorizontalPositions(Document& doc)
+{
+    const std::vector<double> x = horizontalPositions(doc.cableSet);
+    for (size_t i = 0; i < x.size(); ++i)
+        doc.cableSet[i].xHoriz = x[i];
 }
 
 CableChart drawCableChart(Document& doc, int highlight, bool highlightShown)

@@ -99,6 +99,13 @@ std::string protocolName(const Document& doc);
 /// Horizontal projection of the positions along the (sloping) cable: xHoriz of
 /// every electrode from its x and the elevation differences.
 void computeHorizontalPositions(Document& doc);
+/// The same projection without touching the cable: one position per electrode.
+std::vector<double> horizontalPositions(const elecarray& cable);
+/// Horizontal positions for files that give x beside the elevation: the cable's
+/// xHoriz when it is the projection of its x over its relief (neighbours' steps
+/// agree within 1 %, as a file's own horizontal positions do after the relief
+/// check), otherwise the projection worked out anew.
+std::vector<double> horizontalPositionsForExport(const elecarray& cable);
 
 /// Colour of a point of the cable chart.
 enum class CablePointColour : int { Black = 0, Blue = 1, Red = 2 };

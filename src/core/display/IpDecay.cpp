@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/IpDecay.h"
 
+#include "core/model/Placement.h"
+
 #include "core/model/ChangeStep.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
@@ -17,8 +19,8 @@ namespace tesk {
 
 namespace {
 
-/// Window columns the IP selector offers: windows 1 ... 16.
-constexpr int kSelectorLastColumn = col::ipWindow(16);
+/// Window columns the IP selector offers: every window a row can hold.
+constexpr int kSelectorLastColumn = col::IpLast;
 /// A result whose chargeability exceeds this (%) in magnitude is discarded.
 constexpr double kChargeabilityGuard = 20.0;
 constexpr int kPasses = 5;
@@ -224,7 +226,7 @@ const char* text(Language lang, const char* ru, const char* en)
 
 std::vector<std::string> FillIPSelector(const Document& doc, Language lang)
 {
-    // One scan of the rows for column 25 and the 16 window columns.
+    // One scan of the rows for column 25 and the window columns.
     std::array<bool, col::Count> used{};
     for (const MeasurementRow& r : doc.measurements) {
         used[col::Chargeability] = used[col::Chargeability] || hasValue(r[col::Chargeability]);
@@ -234,10 +236,23 @@ std::vector<std::string> FillIPSelector(const Document& doc, Language lang)
     std::vector<std::string> items;
     if (used[col::Chargeability])
         items.emplace_back(text(lang, "Заряжаемость", "Chargability"));
+    bool windows = false;
     for (int c = col::IpFirst; c <= kSelectorLastColumn; ++c)
-        if (used[static_cast<size_t>(c)])
+        if (used[static_cast<size_t>(c)]) {
             items.push_back(text(lang, "Окно", "Wnd") + std::to_string(items.size()));
+            windows = windows || c - col::IpFirst < listedWindows(doc);
+        }
+    if (windows)
+        items.push_back(text(lang, "Заряжаемость по окнам", "Chargeability from windows"));
     return items;
+}
+
+int ipSelectorOfItem(const Document& doc, int item)
+{
+    const std::vector<std::string> items = FillIPSelector(doc, Language::English);
+    return item >= 0 && item + 1 == static_cast<int>(items.size()) && items.back() == "Chargeability from windows"
+               ? kWindowChargeabilitySelector
+               : item;
 }
 
 DecayPlot ShowDecay(const Document& doc, int row, bool volts, Language lang)

@@ -16,10 +16,16 @@ namespace tesk {
 
 /// Items of the IP selector (`ComboBox11`): "Chargability" when any row has a
 /// chargeability (column 25), then "Wnd" + the number of items already listed
-/// for each of the window columns 40 ... 55 that any row uses (Russian
+/// for each of the window columns 40 ... 69 that any row uses (Russian
 /// "Заряжаемость", "Окно"). The caller enables the box from two items on and
 /// selects item 0.
+/// After them, when rows hold windows of listed times, "Chargeability from
+/// windows" ("Заряжаемость по окнам"): the value worked out from the windows, for
+/// comparison with the one the file states.
 std::vector<std::string> FillIPSelector(const Document& doc, Language lang);
+/// The display's ipSelector of an item of FillIPSelector: the item itself, or
+/// kWindowChargeabilitySelector for the "Chargeability from windows" item.
+int ipSelectorOfItem(const Document& doc, int item);
 
 /// One plotted point of a decay: centre time of the window (the unit of
 /// `ipWindows`), value in % or in the volt unit, and the window's column.

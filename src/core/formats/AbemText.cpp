@@ -19,13 +19,14 @@ namespace tesk {
 
 namespace {
 
-constexpr int kMaxWindows = 10;
-constexpr size_t kMaxTimes = 15;
+// Every window a row holds; the time list is t0 and the widths.
+constexpr int kMaxWindows = kRowIpWindows;
+constexpr size_t kMaxTimes = kRowIpWindows + 1;
 
 // Field of each translated quantity in the table (-1 when absent).
 struct AbemColumns {
-    std::array<int, 4> x{-1, -1, -1, -1}, y{-1, -1, -1, -1};
-    int chargeability = -1, resistance = -1, current = -1, variance = -1;
+    std::array<int, 4> x{-1, -1, -1, -1}, y{-1, -1, -1, -1}, address{-1, -1, -1, -1};
+    int chargeability = -1, resistance = -1, current = -1, variance = -1, voltage = -1;
     std::array<int, kMaxWindows + 1> window{}; // by window number, [0] unused
     AbemColumns() { window.fill(-1); }
 };
@@ -50,6 +51,7 @@ AbemColumns mapAbemHeader(std::string_view line)
     const std::vector<std::string_view> fields = splitTabs(line);
     static const char* kX[] = {"a(x)", "b(x)", "m(x)", "n(x)"};
     static const char* kY[] = {"a(y)", "b(y)", "m(y)", "n(y)"};
+    static const char* kAddress[] = {"a(adr)", "b(adr)", "m(adr)", "n(adr)"};
     for (size_t i = 0; i < fields.size(); ++i) {
         // "IP #1(mV/V)" is matched as "ip#1(mv/v)".
         std::string f = lower1251(fields[i]);
@@ -60,6 +62,8 @@ AbemColumns mapAbemHeader(std::string_view line)
                 c.x[e] = at;
             if (f == kY[e])
                 c.y[e] = at;
+            if (f == kAddress[e])
+                c.address[e] = at;
         }
         if (f == "ip(1)" || f.compare(0, 5, "ip#1(") == 0)
             c.chargeability = at;
@@ -67,6 +71,8 @@ AbemColumns mapAbemHeader(std::string_view line)
             c.resistance = at;
         if (f == "i(ma)")
             c.current = at;
+        if (f == "u(v)")
+            c.voltage = at;
         if (holds(f, "var"))
             c.variance = at;
         if (const int k = windowNumber(f); k > 0)
@@ -80,7 +86,9 @@ std::string translationNames(const AbemColumns& c)
 {
     const bool withY = std::any_of(c.y.begin(), c.y.end(), [](int f) { return f >= 0; });
     std::string names = withY ? "c1x c1y c2x c2y p1x p1y p2x p2y " : "c1 c2 p1 p2 ";
-    names += "res eta_a weight current ";
+    names += "res eta_a weight current err% voltage ";
+    if (std::any_of(c.address.begin(), c.address.end(), [](int f) { return f >= 0; }))
+        names += "c1n c2n p1n p2n ";
     for (int k = 1; k <= kMaxWindows; ++k)
         if (c.window[static_cast<size_t>(k)] >= 0)
             names += "ipi" + std::to_string(k) + " ";
@@ -154,7 +162,8 @@ ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& li
     // The fields the rows are read from, each once, ascending.
     std::vector<int> read(c.x.begin(), c.x.end());
     read.insert(read.end(), c.y.begin(), c.y.end());
-    read.insert(read.end(), {c.resistance, c.chargeability, c.variance, c.current});
+    read.insert(read.end(), {c.resistance, c.chargeability, c.variance, c.current, c.voltage});
+    read.insert(read.end(), c.address.begin(), c.address.end());
     read.insert(read.end(), c.window.begin() + 1, c.window.end());
     std::sort(read.begin(), read.end());
     read.erase(std::unique(read.begin(), read.end()), read.end());
@@ -175,13 +184,21 @@ ReadResult ReadAbemTextExport(std::string_view text, const ColumnTextContext& li
         t.set(rawcol::Res, f.number(c.resistance));
         t.set(rawcol::Eta, percentTwoDecimals(f.number(c.chargeability)));
         double weight = 1.0;
-        if (const double variance = f.number(c.variance); hasValue(variance))
+        if (const double variance = f.number(c.variance); hasValue(variance)) {
             weight = std::max(0.0, 1 - variance / 100);
+            t.set(rawcol::Error, variance);
+        }
         t.set(rawcol::Weight, weight);
         t.set(rawcol::Current, f.number(c.current));
+        if (const double volts = f.number(c.voltage); hasValue(volts))
+            t.set(rawcol::Voltage, volts * 1000);
+        for (size_t e = 0; e < 4; ++e)
+            if (const double n = f.number(c.address[e]);
+                hasValue(n) && n >= 1 && n == std::floor(n) && n <= 1e6 && hasValue(f.number(c.x[e])))
+                t.set(rawcol::takeout(static_cast<int>(e)), n);
         for (int k = 1; k <= kMaxWindows; ++k)
             if (const double w = f.number(c.window[static_cast<size_t>(k)]); hasValue(w))
-                t.set(16 + k, w / 10);
+                t.set(rawcol::ipWindow(k), w / 10);
         t.endRow();
     }
     if (textRead)

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/BertData.h"
 
+#include "core/cableset/CableSet.h"
 #include "core/cableset/Profiles.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/NumberText.h"
@@ -196,17 +197,19 @@ ReadResult readBertData(std::string_view text, const ReadContext& context)
             in.fail(std::string("the data columns name no \"") + "abmn"[k] + "\"");
     const int rAt = indexOf(cols, "r"), rhoaAt = indexOf(cols, "rhoa"), uAt = indexOf(cols, "u"),
               iAt = indexOf(cols, "i"), kAt = indexOf(cols, "k"), errAt = indexOf(cols, "err"),
-              ipAt = indexOf(cols, "ip");
+              uErrAt = indexOf(cols, "uerr"), ipAt = indexOf(cols, "ip"), ipErrAt = indexOf(cols, "iperr");
     int needed = 0;
-    for (int c :
-         {electrodeAt[0], electrodeAt[1], electrodeAt[2], electrodeAt[3], rAt, rhoaAt, uAt, iAt, kAt, errAt, ipAt})
+    for (int c : {electrodeAt[0], electrodeAt[1], electrodeAt[2], electrodeAt[3], rAt, rhoaAt, uAt, iAt, kAt, errAt,
+                  uErrAt, ipAt, ipErrAt})
         if (c >= static_cast<int>(kMaxColumns))
             in.fail("a data column beyond the " + std::to_string(kMaxColumns) + "th is not read");
         else
             needed = std::max(needed, c + 1);
 
     const bool is3D = std::any_of(sensors.begin(), sensors.end(), [](const Sensor& s) { return s.y != 0; });
-    RawColumnText raw(mapColumnHeader("c1x c1y c2x c2y p1x p1y p2x p2y res ro_a weight eta current"));
+    // Sensor numbers are the electrodes' numbers: two sensors at one place stay two.
+    RawColumnText raw(mapColumnHeader(
+        "c1x c1y c2x c2y p1x p1y p2x p2y res ro_a weight eta current err% iperr% voltage c1n c2n p1n p2n"));
     RawRows& rows = raw.rows;
     rows.reserve(dataCount);
     constexpr int kX[4] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
@@ -225,6 +228,7 @@ ReadResult readBertData(std::string_view text, const ReadContext& context)
             const Sensor& p = sensors[static_cast<size_t>(s) - 1];
             rows.set(kX[k], p.x);
             rows.set(kX[k] + 1, p.y);
+            rows.set(rawcol::takeout(k), s);
         }
         rows.completeCoordinates();
         auto value = [&](int c) { return c >= 0 ? v[c] : NoValue; };
@@ -238,10 +242,22 @@ ReadResult readBertData(std::string_view text, const ReadContext& context)
         rows.set(rawcol::RoA, rhoa);
         if (hasValue(i))
             rows.set(rawcol::Current, i * 1000);
-        if (const double err = value(errAt); hasValue(err))
-            rows.set(rawcol::Weight, std::max(0.0, 1 - err));
+        if (hasValue(u))
+            rows.set(rawcol::Voltage, u * 1000);
+        // err is relative (a fraction); Uerr, the voltage's, is taken in percent.
+        double err = value(errAt);
+        if (hasValue(err))
+            err *= 100;
+        else
+            err = value(uErrAt);
+        if (hasValue(err)) {
+            rows.set(rawcol::Weight, std::max(0.0, 1 - std::fabs(err) / 100));
+            rows.set(rawcol::Error, err);
+        }
         if (const double ip = value(ipAt); hasValue(ip))
             rows.set(rawcol::Eta, ip / 10);
+        if (const double ipErr = value(ipErrAt); hasValue(ipErr))
+            rows.set(rawcol::IpError, ipErr / 10);
     }
 
     if (context.releaseText)
@@ -251,18 +267,9 @@ ReadResult readBertData(std::string_view text, const ReadContext& context)
     doc.surveyType = is3D ? SurveyType::Land3D : SurveyType::Land2D;
     const RawElectrodes electrodes = electrodesFromRawRows(rows);
     cableSetFromElectrodes(doc, electrodes, false);
-    std::map<std::pair<double, double>, double> elevation;
-    size_t merged = 0;
-    for (const Sensor& s : sensors) {
-        auto [it, added] = elevation.emplace(std::pair{s.x + 0.0, s.y + 0.0}, s.z);
-        merged += !added && it->second != s.z;
-    }
-    if (merged > 0)
-        result.warnings.push_back(std::to_string(merged) +
-                                  " sensors lie above or below another sensor and take its elevation");
-    for (elecrec& e : doc.cableSet)
-        e.elev = elevation.at({e.x + 0.0, e.y + 0.0});
-    numberElectrodes(doc, raw, false);
+    for (size_t e = 0; e < doc.cableSet.size(); ++e)
+        doc.cableSet[e].elev = sensors[static_cast<size_t>(electrodes.numbers[e]) - 1].z;
+    numberElectrodes(doc, raw, electrodes, false);
     rowsAndProfiles(doc, raw, electrodes);
     finishColumnTextRows(doc, context.live.criteria);
     result.document = std::move(doc);
@@ -289,8 +296,31 @@ std::string bertDataExport(const Document& doc)
     std::string out = std::to_string(doc.cableSet.size()) + " # Number of electrodes\r\n";
     out += is3D ? "# x y z\r\n" : "# x z\r\n";
     auto number = [](double v) { return ExactNumber(v, 2, true); };
-    for (const elecrec& e : doc.cableSet) {
-        out += number(e.xHoriz); // the horizontal position, as BERT gives it
+    // Horizontal positions, as BERT gives them, of a cable over the relief; other layouts' x as they stand.
+    const bool line = doc.surveyType == SurveyType::Land2D;
+    const std::vector<double> horizontal = line ? horizontalPositionsForExport(doc.cableSet) : std::vector<double>{};
+    // A sensor's number is its place in the list: electrodes numbered 1 ... N go
+    // to the places of their numbers, which so survive; others in cable order.
+    const size_t count = doc.cableSet.size();
+    std::vector<size_t> sensorOf(count), electrodeAt(count);
+    bool byNumber = true;
+    std::vector<bool> taken(count, false);
+    for (size_t k = 0; k < count && byNumber; ++k) {
+        const double n = doc.cableSet[k].ind;
+        byNumber =
+            n >= 1 && n <= static_cast<double>(count) && n == std::floor(n) && !taken[static_cast<size_t>(n) - 1];
+        if (byNumber)
+            taken[static_cast<size_t>(n) - 1] = true, sensorOf[k] = static_cast<size_t>(n) - 1;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        if (!byNumber)
+            sensorOf[k] = k;
+        electrodeAt[sensorOf[k]] = k;
+    }
+    for (size_t place = 0; place < count; ++place) {
+        const size_t k = electrodeAt[place];
+        const elecrec& e = doc.cableSet[k];
+        out += number(line ? horizontal[k] : e.xHoriz);
         if (is3D)
             out += '\t' + number(e.y);
         out += '\t' + number(e.elev - e.z) + "\r\n";
@@ -300,8 +330,8 @@ std::string bertDataExport(const Document& doc)
         return std::any_of(rows.begin(), rows.end(), [&](const MeasurementRow& r) { return hasValue(r[c]); });
     };
     const bool measured = any(col::ObservedUI);
-    const bool ip = measured && any(col::Chargeability), err = measured && any(col::Weight),
-               current = measured && any(col::MeasuredCurrent);
+    const bool ip = measured && any(col::Chargeability), err = measured && (any(col::Weight) || any(col::DataError)),
+               ipErr = ip && any(col::IpError), current = measured && any(col::MeasuredCurrent);
     std::string header = "# a b m n";
     if (measured)
         header += " r";
@@ -309,6 +339,8 @@ std::string bertDataExport(const Document& doc)
         header += " ip";
     if (err)
         header += " err";
+    if (ipErr)
+        header += " iperr";
     if (current)
         header += " i u";
     size_t written = 0;
@@ -320,7 +352,8 @@ std::string bertDataExport(const Document& doc)
         ++written;
         for (int c : {col::A, col::B, col::M, col::N}) {
             const int e = r.electrode(c);
-            lines += std::to_string(e >= 0 && static_cast<size_t>(e) < doc.cableSet.size() ? e + 1 : 0);
+            lines +=
+                std::to_string(e >= 0 && static_cast<size_t>(e) < count ? sensorOf[static_cast<size_t>(e)] + 1 : 0);
             lines += '\t';
         }
         if (measured)
@@ -330,16 +363,28 @@ std::string bertDataExport(const Document& doc)
             lines += (hasValue(p) ? number(exactPreimage(p * 10, p, [](double v) { return v / 10; })) : "0") + '\t';
         }
         if (err) {
-            const double w = r[col::Weight];
-            lines +=
-                (hasValue(w) ? number(exactPreimage(1 - w, w, [](double v) { return std::max(0.0, 1 - v); })) : "0") +
-                '\t';
+            // The stated error as the relative error it was read from, else the weight's.
+            const double e = r[col::DataError], w = r[col::Weight];
+            if (hasValue(e))
+                lines += number(exactPreimage(e / 100, e, [](double v) { return v * 100; }));
+            else
+                lines +=
+                    hasValue(w) ? number(exactPreimage(1 - w, w, [](double v) { return std::max(0.0, 1 - v); })) : "0";
+            lines += '\t';
+        }
+        if (ipErr) {
+            const double e = r[col::IpError];
+            lines += (hasValue(e) ? number(exactPreimage(e * 10, e, [](double v) { return v / 10; })) : "0") + '\t';
         }
         if (current) {
             const double mA = r[col::MeasuredCurrent];
             const double i = hasValue(mA) ? exactPreimage(mA / 1000, mA, [](double v) { return v * 1000; }) : 0.0;
-            const double ui = r[col::ObservedUI];
-            const double u = i != 0 ? exactPreimage(ui * i, ui, [&](double v) { return v / i; }) : 0.0;
+            const double ui = r[col::ObservedUI], mV = r[col::Voltage];
+            double u = 0.0;
+            if (hasValue(mV))
+                u = exactPreimage(mV / 1000, mV, [](double v) { return v * 1000; });
+            else if (i != 0)
+                u = exactPreimage(ui * i, ui, [&](double v) { return v / i; });
             lines += number(i) + '\t' + number(u) + '\t';
         }
         lines.back() = '\r';

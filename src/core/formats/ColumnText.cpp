@@ -46,13 +46,33 @@ ColumnMap mapColumnHeader(std::string_view header)
         int raw;
     };
     static const Named kNames[] = {
-        {"c1x", "c1", rawcol::C1x}, {"c1y", nullptr, rawcol::C1y}, {"c1z", nullptr, rawcol::C1z},
-        {"c2x", "c2", rawcol::C2x}, {"c2y", nullptr, rawcol::C2y}, {"c2z", nullptr, rawcol::C2z},
-        {"p1x", "p1", rawcol::P1x}, {"p1y", nullptr, rawcol::P1y}, {"p1z", nullptr, rawcol::P1z},
-        {"p2x", "p2", rawcol::P2x}, {"p2y", nullptr, rawcol::P2y}, {"p2z", nullptr, rawcol::P2z},
-        {"res", nullptr, rawcol::Res}, {"ro_a", nullptr, rawcol::RoA}, {"weight", nullptr, rawcol::Weight},
-        {"pr", nullptr, rawcol::Profile}, {"eta", nullptr, rawcol::Eta}, {"sp", nullptr, rawcol::Sp},
+        {"c1x", "c1", rawcol::C1x},
+        {"c1y", nullptr, rawcol::C1y},
+        {"c1z", nullptr, rawcol::C1z},
+        {"c2x", "c2", rawcol::C2x},
+        {"c2y", nullptr, rawcol::C2y},
+        {"c2z", nullptr, rawcol::C2z},
+        {"p1x", "p1", rawcol::P1x},
+        {"p1y", nullptr, rawcol::P1y},
+        {"p1z", nullptr, rawcol::P1z},
+        {"p2x", "p2", rawcol::P2x},
+        {"p2y", nullptr, rawcol::P2y},
+        {"p2z", nullptr, rawcol::P2z},
+        {"res", nullptr, rawcol::Res},
+        {"ro_a", nullptr, rawcol::RoA},
+        {"weight", nullptr, rawcol::Weight},
+        {"pr", nullptr, rawcol::Profile},
+        {"eta", nullptr, rawcol::Eta},
+        {"sp", nullptr, rawcol::Sp},
         {"current", nullptr, rawcol::Current},
+        // Named whole only: fields that merely contain these are other columns.
+        {nullptr, "voltage", rawcol::Voltage},
+        {nullptr, "err%", rawcol::Error},
+        {nullptr, "iperr%", rawcol::IpError},
+        {nullptr, "c1n", rawcol::C1n},
+        {nullptr, "c2n", rawcol::C2n},
+        {nullptr, "p1n", rawcol::P1n},
+        {nullptr, "p2n", rawcol::P2n},
     };
     // Word by word as views: a long header line costs no copies of its words.
     int f = -1;
@@ -61,12 +81,12 @@ ColumnMap mapColumnHeader(std::string_view header)
             return;
         ++f;
         for (const Named& n : kNames)
-            if (field.find(n.contains) != std::string_view::npos || (n.equals && field == n.equals))
+            if ((n.contains && field.find(n.contains) != std::string_view::npos) || (n.equals && field == n.equals))
                 m.fieldOf[static_cast<size_t>(n.raw)] = f;
         if (field.find("ipi") != std::string_view::npos && field.size() > 3) {
             double k = ParseNumber(field.substr(3));
             if (hasValue(k) && k == std::floor(k) && k >= 1 && k <= rawcol::IpMaxWindow)
-                m.fieldOf[static_cast<size_t>(16 + static_cast<int>(k))] = f;
+                m.fieldOf[static_cast<size_t>(rawcol::ipWindow(static_cast<int>(k)))] = f;
         }
     });
     m.mapped = static_cast<int>(std::count_if(m.fieldOf.begin(), m.fieldOf.end(), [](int f) { return f >= 0; }));
@@ -284,12 +304,15 @@ RawColumnText readRawColumnText(std::string_view text)
 
 namespace {
 
-// Distinct positions by exact value, in an open-addressed table: a row asks for
+// An electrode as rows name it: x, y, z and the file's number (NoValue when none).
+using ElectrodeKey = std::array<double, 4>;
+
+// Distinct electrodes by exact value, in an open-addressed table: a row asks for
 // four electrodes, so this look-up is on the path of every row read.
 class PositionIndex {
 public:
-    // Index of p among the positions met so far, adding it when new.
-    int findOrAdd(const std::array<double, 3>& p, std::vector<std::array<double, 3>>& positions)
+    // Index of p among the electrodes met so far, adding it when new.
+    int findOrAdd(const ElectrodeKey& p, std::vector<ElectrodeKey>& positions)
     {
         if ((positions.size() + 1) * 2 > m_slots.size())
             grow(positions);
@@ -306,7 +329,7 @@ public:
     }
 
 private:
-    static size_t hashOf(const std::array<double, 3>& p)
+    static size_t hashOf(const ElectrodeKey& p)
     {
         std::uint64_t h = 0;
         for (double v : p) {
@@ -319,7 +342,7 @@ private:
         return static_cast<size_t>(h);
     }
 
-    void grow(const std::vector<std::array<double, 3>>& positions)
+    void grow(const std::vector<ElectrodeKey>& positions)
     {
         m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
         m_mask = m_slots.size() - 1;
@@ -342,6 +365,7 @@ RawElectrodes electrodesFromRawRows(const RawRows& rows)
     RawElectrodes out;
     out.ofRow.resize(rows.size());
     PositionIndex seen;
+    std::vector<ElectrodeKey> keys;
     for (size_t r = 0; r < rows.size(); ++r)
         for (int k = 0; k < 4; ++k) {
             const int x = kElectrodeX[k];
@@ -349,22 +373,25 @@ RawElectrodes electrodesFromRawRows(const RawRows& rows)
             id = -1;
             if (isNoValue(rows.at(r, x)))
                 continue;
-            id = seen.findOrAdd({rows.at(r, x), rows.at(r, x + 1), rows.at(r, x + 2)}, out.positions);
+            id = seen.findOrAdd({rows.at(r, x), rows.at(r, x + 1), rows.at(r, x + 2), rows.at(r, rawcol::takeout(k))},
+                                keys);
         }
-    // Sorted by z, then y, then x; first-seen order among equals.
-    std::vector<int> order(out.positions.size());
+    // Sorted by z, then y, then x, then number; first-seen order among equals.
+    std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const auto &p = out.positions[static_cast<size_t>(a)], &q = out.positions[static_cast<size_t>(b)];
-        return std::tie(p[2], p[1], p[0]) < std::tie(q[2], q[1], q[0]);
+        const auto &p = keys[static_cast<size_t>(a)], &q = keys[static_cast<size_t>(b)];
+        return std::tie(p[2], p[1], p[0], p[3]) < std::tie(q[2], q[1], q[0], q[3]);
     });
     std::vector<int> rank(order.size());
-    std::vector<std::array<double, 3>> sorted(order.size());
+    out.positions.resize(order.size());
+    out.numbers.resize(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         rank[static_cast<size_t>(order[i])] = static_cast<int>(i);
-        sorted[i] = out.positions[static_cast<size_t>(order[i])];
+        const ElectrodeKey& key = keys[static_cast<size_t>(order[i])];
+        out.positions[i] = {key[0], key[1], key[2]};
+        out.numbers[i] = key[3];
     }
-    out.positions = std::move(sorted);
     for (auto& ids : out.ofRow)
         for (int& id : ids)
             if (id >= 0)
@@ -412,29 +439,38 @@ void cableSetFromElectrodes(Document& doc, const RawElectrodes& electrodes, bool
     doc.nonCableSourcesPerSide = extCount / 2;
 }
 
-void numberElectrodes(Document& doc, const RawColumnText& raw, bool temporaryProtocol)
+void numberElectrodes(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes, bool temporaryProtocol)
 {
+    // The file's own numbers (takeouts) are what sequences must address: they stay.
+    auto stated = [&](size_t e) { return e < electrodes.numbers.size() && hasValue(electrodes.numbers[e]); };
+    double highest = NoValue;
+    for (size_t e = 0; e < doc.cableSet.size(); ++e)
+        if (stated(e))
+            highest = isNoValue(highest) ? electrodes.numbers[e] : std::max(highest, electrodes.numbers[e]);
     if (temporaryProtocol) {
         double s = ParseNumber(doc.spacing);
         for (elecrec& e : doc.cableSet)
             e.ind = (hasValue(s) && s != 0) ? e.x / s : NoValue;
     } else {
-        double next = switchingTraits(doc.switchingType).electrodeNumberBase;
+        double next = isNoValue(highest) ? switchingTraits(doc.switchingType).electrodeNumberBase : highest + 1;
         std::vector<double> cableX, cableInd;
-        for (elecrec& e : doc.cableSet)
-            if (!e.ext) {
-                e.ind = next++;
+        for (size_t i = 0; i < doc.cableSet.size(); ++i)
+            if (elecrec& e = doc.cableSet[i]; !e.ext) {
+                e.ind = stated(i) ? electrodes.numbers[i] : next++;
                 cableX.push_back(e.x);
                 cableInd.push_back(e.ind);
             }
         const Polyline cable(cableX, cableInd);
-        for (elecrec& e : doc.cableSet)
-            if (e.ext) {
+        for (size_t i = 0; i < doc.cableSet.size(); ++i)
+            if (elecrec& e = doc.cableSet[i]; e.ext) {
                 e.ind = next++;
-                if (cableX.size() >= 2)
+                if (cableX.size() >= 2 && isNoValue(highest))
                     e.ind = cable.extended(e.x);
             }
     }
+    for (size_t i = 0; i < doc.cableSet.size(); ++i)
+        if (stated(i))
+            doc.cableSet[i].ind = electrodes.numbers[i];
     if (raw.topoX.size() >= 2) {
         const Polyline relief(raw.topoX, raw.topoZ);
         for (elecrec& e : doc.cableSet)
@@ -531,6 +567,15 @@ std::vector<int> profilesOfRows(Document& doc, const RawColumnText& raw, const s
 
 } // namespace
 
+std::vector<int> rowWindowColumns(const ColumnMap& map)
+{
+    std::vector<int> windows;
+    for (int k = 1; k <= rawcol::IpMaxWindow && static_cast<int>(windows.size()) < kRowIpWindows; ++k)
+        if (map.fieldOf[static_cast<size_t>(rawcol::ipWindow(k))] >= 0)
+            windows.push_back(rawcol::ipWindow(k));
+    return windows;
+}
+
 void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes)
 {
     const RawRows& rows = raw.rows;
@@ -541,10 +586,9 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
     auto reversed = [&](size_t r, int k) { return abmn[r][static_cast<size_t>(k)] != electrodes.ofRow[r][static_cast<size_t>(k)]; };
     auto negated = [](double v, bool reverse) { return reverse && hasValue(v) ? -v : v; };
     const std::vector<int> profileOf = profilesOfRows(doc, raw, abmn);
-    std::vector<int> windows;
-    for (int k = 1; k <= 16; ++k)
-        if (raw.map.fieldOf[static_cast<size_t>(16 + k)] >= 0)
-            windows.push_back(16 + k);
+    const std::vector<int> windows = rowWindowColumns(raw.map);
+    const bool errors = rows.holds(rawcol::Error), ipErrors = rows.holds(rawcol::IpError),
+               voltages = rows.holds(rawcol::Voltage);
 
     doc.measurements.reserve(doc.measurements.size() + rows.size());
     adviseHugePages(doc.measurements.data(), doc.measurements.capacity() * sizeof(MeasurementRow));
@@ -568,6 +612,17 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
         m[col::AppRes] = rows.at(r, rawcol::RoA);
         m[col::ObservedUI] = negated(rows.at(r, rawcol::Res), reversed(r, 0) != reversed(r, 2));
         m[col::Weight] = rows.at(r, rawcol::Weight);
+        if (errors) {
+            // An error without a weight of its own weighs as the instruments' quality factors do.
+            const double error = rows.at(r, rawcol::Error);
+            m[col::DataError] = error;
+            if (isNoValue(m[col::Weight]) && hasValue(error))
+                m[col::Weight] = std::max(0.0, 1 - std::fabs(error) / 100);
+        }
+        if (ipErrors)
+            m[col::IpError] = rows.at(r, rawcol::IpError);
+        if (voltages)
+            m[col::Voltage] = negated(rows.at(r, rawcol::Voltage), reversed(r, 0) != reversed(r, 2));
         m[col::Chargeability] = rows.at(r, rawcol::Eta);
         m[col::SP] = negated(rows.at(r, rawcol::Sp), reversed(r, 2));
         m[col::MeasuredCurrent] = rows.at(r, rawcol::Current);
@@ -583,9 +638,11 @@ void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrode
 void finishColumnTextRows(Document& doc, const ErrorCriteria& criteria)
 {
     if (!doc.ipWindows.empty()) {
+        // The chargeability a file states is the instrument's own: the windows
+        // give one only to rows that state none.
         const WindowChargeabilityOfRows chargeability(doc);
         for (MeasurementRow& m : doc.measurements)
-            if (hasValue(m[col::Chargeability]))
+            if (isNoValue(m[col::Chargeability]) && anyIpWindowValue(m))
                 m[col::Chargeability] = chargeability(m);
     }
     // Placement depends on the row alone, and placing a placed row again changes
@@ -628,6 +685,20 @@ Document settingsOnly(const ColumnTextContext& context)
 
 Document documentWithKeptSettings(const ColumnTextContext& context) { return settingsOnly(context); }
 
+void markRemoteElectrodes(Document& doc, const RawColumnText& raw)
+{
+    if (raw.remote.empty())
+        return;
+    for (elecrec& e : doc.cableSet)
+        for (const auto& p : raw.remote)
+            if (e.x == p[0] && e.y == p[1] && e.z == p[2])
+                e.ext = 1;
+    const int ext = static_cast<int>(
+        std::count_if(doc.cableSet.begin(), doc.cableSet.end(), [](const elecrec& e) { return e.ext != 0; }));
+    doc.electrodeCount = static_cast<int>(doc.cableSet.size()) - ext;
+    doc.nonCableSourcesPerSide = ext / 2;
+}
+
 Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextContext& context, bool temporaryProtocol)
 {
     Document doc = settingsOnly(context);
@@ -637,13 +708,14 @@ Document documentFromRawColumnText(const RawColumnText& raw, const ColumnTextCon
         doc.topoHeader = raw.waterHeader;
     }
     if (doc.ipWindows.empty())
-        for (int k = 1; k <= 21; ++k)
-            if (raw.map.fieldOf[static_cast<size_t>(16 + k)] >= 0)
+        for (int k = 1; k <= rawcol::IpMaxWindow && static_cast<int>(doc.ipWindows.size()) < kRowIpWindows; ++k)
+            if (raw.map.fieldOf[static_cast<size_t>(rawcol::ipWindow(k))] >= 0)
                 doc.ipWindows.push_back({0.1, 0.1 * k + 0.05});
 
     const RawElectrodes electrodes = electrodesFromRawRows(raw.rows);
     cableSetFromElectrodes(doc, electrodes, temporaryProtocol);
-    numberElectrodes(doc, raw, temporaryProtocol);
+    markRemoteElectrodes(doc, raw);
+    numberElectrodes(doc, raw, electrodes, temporaryProtocol);
     rowsAndProfiles(doc, raw, electrodes);
     finishColumnTextRows(doc, context.criteria);
     return doc;

@@ -21,8 +21,27 @@ inline constexpr int P1x = 6, P1y = 7, P1z = 8, P2x = 9, P2y = 10, P2z = 11;
 inline constexpr int Res = 12, RoA = 13, Weight = 14, Profile = 15, Eta = 16;
 inline constexpr int IpFirst = 17; ///< raw column of IP window k is 16 + k
 inline constexpr int IpMaxWindow = 48;
-inline constexpr int Sp = 65, Current = 66, Count = 67;
+inline constexpr int Sp = 65, Current = 66;
+/// Named by translations and by column text that carries them: the measured
+/// voltage (mV), the relative error of the resistance (%), the absolute error
+/// of the chargeability (%), and the numbers the instrument gives C1, C2, P1
+/// and P2 (takeouts on the cable).
+inline constexpr int Voltage = 67, Error = 68, IpError = 69;
+inline constexpr int C1n = 70, C2n = 71, P1n = 72, P2n = 73, Count = 74;
+/// Raw column of IP window k (1 ... IpMaxWindow).
+constexpr int ipWindow(int k)
+{
+    return 16 + k;
+}
+/// The number column of C1, C2, P1 or P2 (e = 0 ... 3).
+constexpr int takeout(int e)
+{
+    return C1n + e;
+}
 } // namespace rawcol
+
+/// IP windows a row holds (columns 40 ... 69): windows past these are left out.
+inline constexpr int kRowIpWindows = col::IpWindowCount;
 
 /// Raw column of each header field (-1 when unnamed); later fields win.
 struct ColumnMap {
@@ -101,13 +120,18 @@ struct RawColumnText {
     std::vector<double> topoX, topoZ;
     std::string waterHeader;        ///< the topography line when it names water ("w"), else empty
     std::string topoSubHeader = "n"; ///< the line after a topography line with "#"
+    /// Positions (x, y, z) of remote electrodes: off the cable, as non-cable sources are.
+    std::vector<std::array<double, 3>> remote;
     explicit RawColumnText(const ColumnMap& m) : map(m), rows(m) {}
 };
 
-/// Electrodes of raw rows: distinct exact positions (x, y, z) sorted by z, y
-/// then x, and the electrode of C1, C2, P1 and P2 of each row (-1 when absent).
+/// Electrodes of raw rows: distinct exact positions (x, y, z) and numbers,
+/// sorted by z, y, x then number, and the electrode of C1, C2, P1 and P2 of each
+/// row (-1 when absent). Electrodes the file numbers are told apart by their
+/// numbers, so two of them at one place stay two.
 struct RawElectrodes {
     std::vector<std::array<double, 3>> positions;
+    std::vector<double> numbers; ///< the file's number of each electrode, NoValue when it gives none
     std::vector<std::array<int, 4>> ofRow;
 };
 
@@ -118,9 +142,16 @@ RawElectrodes electrodesFromRawRows(const RawRows& rows);
 /// Cable set of the electrodes: spacing from the median neighbour step (unless
 /// temporaryProtocol), non-cable flags of single current electrodes, counts.
 void cableSetFromElectrodes(Document& doc, const RawElectrodes& electrodes, bool temporaryProtocol);
-/// Electrode numbers (from x / spacing for temporary protocols) and elevations
-/// from the topography points, then the land relief check.
-void numberElectrodes(Document& doc, const RawColumnText& raw, bool temporaryProtocol);
+/// Flags the electrodes at the raw text's remote positions as non-cable and counts again.
+void markRemoteElectrodes(Document& doc, const RawColumnText& raw);
+/// Electrode numbers and elevations from the topography points, then the land
+/// relief check. An electrode the file numbers keeps that number; the others
+/// are numbered in order from the switching type's base (from x / spacing for
+/// temporary protocols), after the file's highest number when it gives some.
+void numberElectrodes(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes, bool temporaryProtocol);
+/// Raw columns of the IP windows a row takes, in order of k: the first
+/// kRowIpWindows windows the map names.
+std::vector<int> rowWindowColumns(const ColumnMap& map);
 /// Measurement rows of the raw rows, built in the source order the protocol sort
 /// gives, and profiles: distinct numbers ascending, renumbered 0, 1, ...
 void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes);

@@ -158,7 +158,15 @@ std::string saveDocument(const Format& format, const Document& doc, const std::s
     std::error_code ec;
     if (options.append && std::filesystem::exists(target, ec))
         existing = readFileBytes(target);
-    writeFileAtomically(target, format.write(doc, options, existing));
+    std::string bytes;
+    try {
+        bytes = format.write(doc, options, existing);
+    } catch (const FormatError& e) {
+        if (!e.path().empty())
+            throw;
+        throw FormatError(target, e.line(), e.reason());
+    }
+    writeFileAtomically(target, bytes);
     return target;
 }
 

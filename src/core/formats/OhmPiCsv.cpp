@@ -39,7 +39,7 @@ void fields(std::string_view line, std::vector<std::string_view>& out, size_t li
 
 struct Columns {
     int electrode[4] = {-1, -1, -1, -1};
-    int r = -1, vmn = -1, iab = -1, sp = -1;
+    int r = -1, vmn = -1, iab = -1, sp = -1, rStd = -1;
     bool complete() const
     {
         return std::all_of(std::begin(electrode), std::end(electrode), [](int c) { return c >= 0; }) &&
@@ -66,6 +66,8 @@ Columns columnsOf(std::string_view header)
             c.iab = at;
         else if (name == "sp_[mv]")
             c.sp = at;
+        else if (name == "r_std_[%]")
+            c.rStd = at;
     }
     return c;
 }
@@ -115,13 +117,15 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
         }
     }
 
-    RawColumnText raw(mapColumnHeader("c1x c1y c1z c2x c2y c2z p1x p1y p1z p2x p2y p2z res current sp"));
+    // The file's electrode numbers are the takeouts sequences address.
+    RawColumnText raw(mapColumnHeader(
+        "c1x c1y c1z c2x c2y c2z p1x p1y p1z p2x p2y p2z res current sp weight voltage err% c1n c2n p1n p2n"));
     RawRows& rows = raw.rows;
     rows.reserve(text.size() / 64);
     std::map<std::array<double, 3>, double> elevationAt;
     constexpr int kX[4] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
     int needed = 0;
-    for (int k : {c.electrode[0], c.electrode[1], c.electrode[2], c.electrode[3], c.r, c.vmn, c.iab, c.sp})
+    for (int k : {c.electrode[0], c.electrode[1], c.electrode[2], c.electrode[3], c.r, c.vmn, c.iab, c.sp, c.rStd})
         needed = std::max(needed, k + 1);
     std::vector<bool> placed; // by electrode number (at most 10^6, checked before use)
     std::vector<std::string_view> f;
@@ -169,6 +173,7 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
             rows.set(kX[e], p[0]);
             rows.set(kX[e] + 1, p[1]);
             rows.set(kX[e] + 2, p[2]);
+            rows.set(rawcol::takeout(e), n);
         }
         const double vmn = number(c.vmn), iab = number(c.iab);
         double ui = number(c.r);
@@ -176,7 +181,12 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
             ui = vmn / iab;
         rows.set(rawcol::Res, ui);
         rows.set(rawcol::Current, iab);
+        rows.set(rawcol::Voltage, vmn);
         rows.set(rawcol::Sp, number(c.sp));
+        if (const double error = number(c.rStd); hasValue(error)) {
+            rows.set(rawcol::Error, error);
+            rows.set(rawcol::Weight, std::max(0.0, 1 - std::fabs(error) / 100));
+        }
     }
 
     if (context.releaseText)
@@ -186,7 +196,7 @@ ReadResult readOhmPiCsv(std::string_view text, const ReadContext& context)
     cableSetFromElectrodes(doc, electrodes, false);
     for (elecrec& e : doc.cableSet)
         e.elev = elevationAt.at({e.x, e.y, e.z});
-    numberElectrodes(doc, raw, false);
+    numberElectrodes(doc, raw, electrodes, false);
     rowsAndProfiles(doc, raw, electrodes);
     finishColumnTextRows(doc, context.live.criteria);
     return ReadResult{std::move(doc), {}, true};

@@ -65,6 +65,9 @@ bool isMeasuredColumn(int c)
     case col::SecondUI:
     case col::SecondChargeability:
     case col::MeasuredCurrent:
+    case col::Weight:
+    case col::DataError:
+    case col::IpError:
         return true;
     default:
         return c >= col::IpFirst && c < col::IpFirst + col::IpWindowCount;
@@ -100,7 +103,7 @@ std::string projectText(const Document& doc)
     if (!doc.ipWindows.empty()) {
         s += "tconf ";
         for (const IpWindow& w : doc.ipWindows)
-            s += ScientificNumber(w.width) + " " + ScientificNumber(w.centre) + " ";
+            s += ExactScientificNumber(w.width) + " " + ExactScientificNumber(w.centre) + " ";
         s += eol;
     }
     s += std::to_string(indexOf(doc.switchingType)) + " " + std::to_string(doc.frequencyIndex) + " " +
@@ -108,12 +111,13 @@ std::string projectText(const Document& doc)
          eol;
     s += std::to_string(doc.cableSet.size()) + eol;
     for (const elecrec& e : doc.cableSet) {
+        // The fixed form wherever it reads back exactly, so files stay as they were.
         for (double v : {e.x, e.y, e.z, e.zImage, std::round(e.ind), e.groundRes})
-            s += ScientificNumber(v) + " ";
+            s += ExactScientificNumber(v) + " ";
         s += std::to_string(e.ext ? 1 : 0) + " ";
-        s += ScientificNumber(e.elev) + " ";
+        s += ExactScientificNumber(e.elev) + " ";
         for (size_t k = 0; k < e.aux.size(); ++k)
-            s += ScientificNumber(e.aux[k]) + (k + 1 < e.aux.size() ? " " : "");
+            s += ExactScientificNumber(e.aux[k]) + (k + 1 < e.aux.size() ? " " : "");
         s += " #" + e.comment + eol;
     }
     s += std::to_string(doc.profiles.size()) + eol;

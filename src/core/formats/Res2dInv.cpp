@@ -2,12 +2,15 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/Res2dInv.h"
 
+#include "core/cableset/CableSet.h"
 #include "core/formats/FormatRegistry.h"
+#include "core/model/Geometry.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/InputText.h"
 #include "core/numeric/Lookup.h"
 #include "core/numeric/NumberText.h"
+#include "core/protocol/ArrayFamily.h"
 
 #include <algorithm>
 #include <charconv>
@@ -226,19 +229,46 @@ int checkedCount(double v, std::string_view line, const TextLines& in, size_t li
     return static_cast<int>(v);
 }
 
-// The data-line count; a pole-pole file naming its remote electrodes puts it
-// on the first later line that holds a single number.
-int dataCount(TextLines& in, int type)
+// x, y and z of a remote electrode's line; nullopt when it does not hold three numbers.
+std::optional<std::array<double, 3>> remotePosition(std::string_view line)
+{
+    double v[4];
+    if (SplitNumbersInto(commasToBlanks(line), v, 4) != 3)
+        return std::nullopt;
+    return std::array<double, 3>{v[0] + 0.0, v[1] + 0.0, v[2] + 0.0};
+}
+
+// The data-line count; a pole array naming its remote electrodes puts it on the
+// first later line that holds a single number, after the electrodes' positions
+// and the kind of geometric factor.
+int dataCount(TextLines& in, Res2dInvHeader& h)
 {
     std::string_view line = nextNonEmpty(in);
     const std::string lower = lower1251(line);
-    if (type == 2 && (lower.find("remote") != std::string::npos || lower.find("p2") != std::string::npos ||
-                      lower.find("c2") != std::string::npos)) {
+    if ((h.arrayType == 2 || h.arrayType == 6) &&
+        (lower.find("remote") != std::string::npos || lower.find("p2") != std::string::npos ||
+         lower.find("c2") != std::string::npos)) {
+        std::optional<std::array<double, 3>> c2, p2, *named = nullptr;
+        bool exact = false;
         while (!in.atEnd()) {
             const std::string_view next = in.next();
+            const std::string l = lower1251(next);
             double v[2];
-            if (SplitNumbersInto(next, v, 2) == 1)
+            if (SplitNumbersInto(next, v, 2) == 1) {
+                if (exact) {
+                    h.remoteC2 = c2;
+                    h.remoteP2 = p2;
+                }
                 return checkedCount(v[0], next, in, kDataLineBytes);
+            }
+            if (l.find("c2") != std::string::npos)
+                named = &c2;
+            else if (l.find("p2") != std::string::npos)
+                named = &p2;
+            else if (l.find("exact") != std::string::npos)
+                exact = true;
+            else if (named && !*named)
+                *named = remotePosition(next);
         }
         return 0;
     }
@@ -262,7 +292,7 @@ void readIpLines(TextLines& in, Res2dInvHeader& h)
     h.t0 = t.size() > 0 ? t[0] : 0;
     h.t1 = t.size() > 1 ? t[1] : 0;
     if (h.ipFlag == 11 && t.size() > 4) {
-        h.windows = std::min<int>(static_cast<int>(t.size()) - 4, 15);
+        h.windows = std::min<int>(static_cast<int>(t.size()) - 4, kRowIpWindows);
         if (h.windows >= 2) {
             double T = h.t1;
             for (int k = 1; k <= h.windows; ++k) {
@@ -284,6 +314,10 @@ std::string columnNames(const Res2dInvHeader& h)
         names += "eta_a ";
     for (int k = 1; k <= h.windows; ++k)
         names += "ipi" + std::to_string(k) + " ";
+    if (h.errors)
+        names += h.ipFlag != 0 && h.windows == 0 ? "err% iperr% " : "err% ";
+    if (h.remoteC2 || h.remoteP2)
+        names += "c2y c2z p2y p2z ";
     return names;
 }
 
@@ -317,7 +351,7 @@ Res2dInvHeader readRes2dInvHeader(TextLines& in)
         nextNonEmpty(in); // text
         h.resistance = wholeNumber(nextNonEmpty(in), 0) == 1;
     }
-    h.count = dataCount(in, h.arrayType);
+    h.count = dataCount(in, h);
     h.midPoint = wholeNumber(nextNonEmpty(in), 0) != 0;
     h.ipFlag = wholeNumber(nextNonEmpty(in), 0);
     if (h.ipFlag != 0)
@@ -327,8 +361,9 @@ Res2dInvHeader readRes2dInvHeader(TextLines& in)
     // Error estimates shift every later value of a data line by one.
     if (lower1251(peekNonEmpty(in)).find("error estimate") != std::string::npos) {
         h.errors = true;
-        for (int k = 0; k < 3; ++k)
-            nextNonEmpty(in);
+        nextNonEmpty(in);
+        nextNonEmpty(in); // "Type of error estimate (0=same unit as data)"
+        h.relativeErrors = wholeNumber(nextNonEmpty(in), 0) == 1;
     }
     return h;
 }
@@ -399,6 +434,20 @@ void noteElectrodes(const NumberLine& v, ElectrodePositions& positions, Res2dInv
 
 } // namespace
 
+namespace {
+
+// An error estimate as the relative error of the value, in percent.
+double relativeError(const Res2dInvHeader& h, double error, double value)
+{
+    if (isNoValue(error))
+        return NoValue;
+    if (h.relativeErrors)
+        return throughText(error * 100);
+    return hasValue(value) && value != 0 ? throughText(std::fabs(error / value) * 100) : NoValue;
+}
+
+} // namespace
+
 void readRes2dInvDataLines(TextLines& in, Res2dInvData& data)
 {
     ElectrodePositions positionsRead(data.electrodeXZ);
@@ -427,6 +476,11 @@ void readRes2dInvDataLines(TextLines& in, Res2dInvData& data)
         rows.set(rawcol::C2x, round01(e.c2));
         rows.set(rawcol::P1x, round01(e.p1));
         rows.set(rawcol::P2x, round01(e.p2));
+        // A pole array's remote electrodes where its factor counts them.
+        for (auto [remote, x] : {std::pair{&h.remoteC2, rawcol::C2x}, std::pair{&h.remoteP2, rawcol::P2x}})
+            if (*remote && isNoValue(rows.at(rows.size() - 1, x)))
+                for (int c = 0; c < 3; ++c)
+                    rows.set(x + c, (**remote)[static_cast<size_t>(c)]);
         rows.completeCoordinates();
         rows.set(valueColumn, measured);
         const size_t ipAt = valueAt + (h.errors ? 2 : 1);
@@ -434,10 +488,14 @@ void readRes2dInvDataLines(TextLines& in, Res2dInvData& data)
             const double p = res2dInvIpPercent(h, v.at(k), measured);
             return unchanged ? p : throughText(p);
         };
+        if (h.errors)
+            rows.set(rawcol::Error, relativeError(h, v.at(valueAt + 1), measured));
         if (h.ipFlag != 0)
             rows.set(rawcol::Eta, percent(ipAt));
-        for (int k = 0; k < h.windows && k < 16; ++k)
-            rows.set(16 + k + 1, percent(ipAt + static_cast<size_t>(k)));
+        if (h.errors && h.ipFlag != 0 && h.windows == 0)
+            rows.set(rawcol::IpError, percent(ipAt + 1));
+        for (int k = 0; k < h.windows && k < kRowIpWindows; ++k)
+            rows.set(rawcol::ipWindow(k + 1), percent(ipAt + static_cast<size_t>(k)));
     }
 }
 
@@ -489,6 +547,9 @@ std::optional<Res2dInvData> readRes2dInv(std::string_view text)
     if (!((type >= 1 && type <= 7) || type == 11))
         return std::nullopt;
     Res2dInvData data(header, columnNames(header));
+    for (const auto& remote : {header.remoteC2, header.remoteP2})
+        if (remote)
+            data.columns.remote.push_back(*remote);
     readRes2dInvDataLines(in, data);
     readRes2dInvTopography(in, data);
     return data;
@@ -506,8 +567,15 @@ std::string res2dInvColumnText(const Res2dInvData& data)
         out += ScientificNumber(rows.at(r, h.resistance ? rawcol::Res : rawcol::RoA)) + " ";
         if (h.ipFlag != 0)
             out += ScientificNumber(rows.at(r, rawcol::Eta));
-        for (int k = 0; k < h.windows && k < 16; ++k)
-            out += " " + ScientificNumber(rows.at(r, 16 + k + 1));
+        for (int k = 0; k < h.windows && k < kRowIpWindows; ++k)
+            out += " " + ScientificNumber(rows.at(r, rawcol::ipWindow(k + 1)));
+        if (h.errors)
+            out += " " + ScientificNumber(rows.at(r, rawcol::Error));
+        if (h.errors && h.ipFlag != 0 && h.windows == 0)
+            out += " " + ScientificNumber(rows.at(r, rawcol::IpError));
+        if (h.remoteC2 || h.remoteP2)
+            for (int c : {rawcol::C2y, rawcol::C2z, rawcol::P2y, rawcol::P2z})
+                out += " " + ScientificNumber(rows.at(r, c));
         out += "\r\n";
     }
     const RawColumnText& raw = data.columns;
@@ -566,19 +634,131 @@ double perMille(double percent)
     return v;
 }
 
+// IP windows the file carries: those of the document whose columns some row fills.
+int res2dInvWindowCount(const Document& doc)
+{
+    int last = 0;
+    const int windows = std::min<int>(static_cast<int>(doc.ipWindows.size()), kRowIpWindows);
+    for (const MeasurementRow& r : doc.measurements)
+        for (int k = windows; k > last; --k)
+            if (hasValue(r[col::ipWindow(k)])) {
+                last = k;
+                break;
+            }
+    return last;
+}
+
+// A Wenner alpha row: M and N split AB in three equal parts.
+bool isWennerAlpha(const Document& doc, const MeasurementRow& r)
+{
+    const double ab = electrodeDistance(doc, r.electrode(col::A), r.electrode(col::B));
+    const double mn = electrodeDistance(doc, r.electrode(col::M), r.electrode(col::N));
+    return hasValue(ab) && hasValue(mn) && std::fabs(ab - 3 * mn) <= 1e-6 * ab;
+}
+
+// A row's relative error in percent: the one the file stated, else the weight's.
+double rowRelativeError(const MeasurementRow& r)
+{
+    if (hasValue(r[col::DataError]))
+        return r[col::DataError];
+    return hasValue(r[col::Weight]) ? (1 - r[col::Weight]) * 100 : 0.0;
+}
+
+// The fraction the reader of relative errors turns back into exactly this percentage.
+double res2dInvRelativeErrorText(double percent)
+{
+    const double v = percent / 100;
+    for (double candidate : {v, std::nextafter(v, HUGE_VAL), std::nextafter(v, -HUGE_VAL)})
+        if (throughText(candidate * 100) == percent)
+            return candidate;
+    return v;
+}
+
 } // namespace
+
+int res2dInvSubArray(const Document& doc)
+{
+    // Res2dInv's codes: 1 Wenner, 2 pole-pole, 3 dipole-dipole, 6 pole-dipole,
+    // 7 Wenner-Schlumberger, 15 gradient, 0 mixed or other.
+    int code = -1;
+    for (const MeasurementRow& r : doc.measurements) {
+        if (isNoValue(r[col::ObservedUI]))
+            continue;
+        int c = 0;
+        switch (static_cast<int>(std::isfinite(r[col::Family]) ? std::lround(r[col::Family]) : -1)) {
+        case static_cast<int>(ArrayFamily::AMN):
+        case static_cast<int>(ArrayFamily::MNA):
+            c = 6;
+            break;
+        case static_cast<int>(ArrayFamily::ABMN):
+        case static_cast<int>(ArrayFamily::MNAB):
+            c = 3;
+            break;
+        case static_cast<int>(ArrayFamily::Wenner):
+            c = isWennerAlpha(doc, r) ? 1 : 7;
+            break;
+        case static_cast<int>(ArrayFamily::Gradient):
+            c = 15;
+            break;
+        case static_cast<int>(ArrayFamily::AM):
+        case static_cast<int>(ArrayFamily::MA):
+            c = 2;
+            break;
+        default:
+            c = 0;
+        }
+        if (code >= 0 && c != code)
+            return 0;
+        code = c;
+    }
+    return std::max(code, 0);
+}
 
 std::string res2dInvExport(const Document& doc)
 {
     const auto& rows = doc.measurements;
     const auto measured = [](const MeasurementRow& r) { return hasValue(r[col::ObservedUI]); };
+    auto anyMeasured = [&](int c) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const MeasurementRow& r) { return measured(r) && hasValue(r[c]); });
+    };
+    // A 2-D file has one coordinate along the line: a layout off it is refused, not flattened.
+    if (isSurvey3D(doc.surveyType))
+        throw FormatError({}, "a 3-D survey cannot be written as 2-D Res2dInv data: export it as column text (.t3d)");
+    const elecrec* first = nullptr;
+    for (const elecrec& e : doc.cableSet)
+        if (!e.ext) {
+            if (first && e.y != first->y)
+                throw FormatError({}, "the electrodes do not lie on one line (their y differ): export the data as "
+                                      "column text (.t3d) for a 3-D inversion");
+            first = first ? first : &e;
+        }
     const bool ip = anyValue(doc, col::Chargeability);
+    const int windows = ip ? res2dInvWindowCount(doc) : 0;
+    const bool errors = anyMeasured(col::DataError) || (ip && windows == 0 && anyMeasured(col::IpError));
     auto compact = [](double v) { return CompactNumber(v, 2, true); };
+    // The line's horizontal positions, with the elevations beside them.
+    const bool sloped = doc.surveyType == SurveyType::Land2D; // a cable laid over the relief
+    const std::vector<double> horizontal = sloped ? horizontalPositionsForExport(doc.cableSet) : std::vector<double>{};
 
-    std::string out = "Imported from TeskProtocol\r\n" + doc.spacing + "\r\n11\r\n15\r\n"
-                      "Type of measurement (0=app. resistivity,1=resistance)\r\n1\r\n" +
+    std::string out = "Imported from TeskProtocol\r\n" + doc.spacing + "\r\n11\r\n" +
+                      std::to_string(res2dInvSubArray(doc)) +
+                      "\r\nType of measurement (0=app. resistivity,1=resistance)\r\n1\r\n" +
                       std::to_string(std::count_if(rows.begin(), rows.end(), measured)) + "\r\n1\r\n";
-    out += ip ? "1\r\nChargeability\r\nmV/V\r\n0.0,1.0\r\n" : "0\r\n";
+    if (windows > 0) {
+        // Window count, delay, widths, then the end of the last window and a spare 0.
+        const IpWindow& w1 = doc.ipWindows.front();
+        out += "11\r\nChargeability\r\nmV/V\r\n" + std::to_string(windows) + " " +
+               ExactNumber(w1.centre - w1.width / 2, 2, true);
+        for (int k = 0; k < windows; ++k)
+            out += " " + ExactNumber(doc.ipWindows[static_cast<size_t>(k)].width, 2, true);
+        const IpWindow& last = doc.ipWindows[static_cast<size_t>(windows - 1)];
+        out += " " + ExactNumber(last.centre + last.width / 2, 2, true) + " 0\r\n";
+    } else {
+        out += ip ? "1\r\nChargeability\r\nmV/V\r\n0.0,1.0\r\n" : "0\r\n";
+    }
+    if (errors)
+        out += "Error estimate for data present\r\nType of error estimate (0=same unit as data)\r\n1\r\n";
 
     for (const MeasurementRow& r : rows) {
         if (!measured(r))
@@ -593,13 +773,24 @@ std::string res2dInvExport(const Document& doc)
             if (e < 0 || static_cast<size_t>(e) >= doc.cableSet.size())
                 continue;
             const elecrec& el = doc.cableSet[static_cast<size_t>(e)];
-            electrodes += " " + compact(el.x) + " " + compact(el.elev) + " ";
+            const double x = sloped ? horizontal[static_cast<size_t>(e)] : el.x;
+            electrodes += " " + compact(x) + " " + compact(el.elev) + " ";
             ++n;
         }
         // Measured values in a form that reads back exactly.
         out += std::to_string(n) + electrodes + " " + ExactNumber(reversed ? -r[col::ObservedUI] : r[col::ObservedUI], 2, true);
-        if (ip && hasValue(r[col::Chargeability]))
+        if (errors)
+            out += " " + ExactNumber(res2dInvRelativeErrorText(rowRelativeError(r)), 2, true);
+        if (windows > 0) {
+            for (int k = 1; k <= windows; ++k) {
+                const double w = r[col::ipWindow(k)];
+                out += " " + (hasValue(w) ? ExactNumber(perMille(w), 2, true) : std::string("0"));
+            }
+        } else if (ip && hasValue(r[col::Chargeability])) {
             out += " " + ExactNumber(perMille(r[col::Chargeability]), 2, true);
+            if (errors)
+                out += " " + ExactNumber(hasValue(r[col::IpError]) ? perMille(r[col::IpError]) : 0.0, 2, true);
+        }
         out += "\r\n";
     }
     for (int k = 0; k < 5; ++k)

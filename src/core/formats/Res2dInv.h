@@ -5,6 +5,7 @@
 #include "core/model/Document.h"
 #include "core/numeric/NumberText.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,11 @@ struct Res2dInvHeader {
     std::string unit;        ///< IP unit line, lower case
     double t0 = 0, t1 = 0;   ///< first two numbers of the timing line
     int windows = 0;         ///< IP windows on each data line (0 unless two or more)
-    bool errors = false;     ///< data lines carry an error estimate after the value
+    bool errors = false;     ///< data lines carry an error estimate after the value (and after the IP value)
+    bool relativeErrors = false; ///< error type 1: errors are fractions of the value, else in its unit
+    /// Remote electrodes C2 and P2 (x, y, z) of a pole array whose apparent
+    /// resistivities use the exact geometric factor with them; empty otherwise.
+    std::optional<std::array<double, 3>> remoteC2, remoteP2;
     std::vector<IpWindow> ipWindows;
 };
 
@@ -77,9 +82,17 @@ std::optional<Document> parseRes2dInv(std::string_view text, const ColumnTextCon
 
 namespace tesk {
 
+/// Res2dInv's sub-array code of the arrays present among the rows with observed
+/// U/I: 1 Wenner, 2 pole-pole, 3 dipole-dipole, 6 pole-dipole, 7
+/// Wenner-Schlumberger, 15 gradient; 0 when they are mixed or of another kind.
+int res2dInvSubArray(const Document& doc);
+
 /// A Res2dInv general-array data file (1251, CR LF) of the rows with observed
-/// U/I: electrodes as x and elevation, resistance values, chargeability in mV/V
-/// when any row has one.
+/// U/I: electrodes as horizontal position and elevation on a 2-D line, resistance
+/// values, the relative error of each value (the stated one, else 1 - weight)
+/// when any row states one, chargeability in mV/V when any row has one: every
+/// IP window (flag 11) when rows hold windows, else the chargeability and its
+/// error. Throws FormatError (no path) for a 3-D layout, which a 2-D file cannot hold.
 std::string res2dInvExport(const Document& doc);
 
 /// Writes res2dInvExport to path with its extension replaced by ".dat".

@@ -103,6 +103,23 @@ int windowNumber(std::string_view name, std::string_view prefix)
     return k >= 1 && k <= SyscalColumns::kWindows ? k : 0;
 }
 
+// 0 ... 3 for the number column of A, B, M or N: "N° electrode A" (the degree
+// sign in whatever code page the export used) or "El.A"; -1 otherwise.
+int electrodeNumberColumn(std::string_view name)
+{
+    static constexpr std::string_view kSuffix = "electrode ";
+    if (name.size() == 4 && name.substr(0, 3) == "el.") {
+        const size_t e = std::string_view("abmn").find(name[3]);
+        return e == std::string_view::npos ? -1 : static_cast<int>(e);
+    }
+    if (name.size() < kSuffix.size() + 1 || name.substr(name.size() - kSuffix.size() - 1, kSuffix.size()) != kSuffix)
+        return -1;
+    if (name.substr(0, 1) != "n")
+        return -1; // "Depth A" and the like name no number
+    const size_t e = std::string_view("abmn").find(name.back());
+    return e == std::string_view::npos ? -1 : static_cast<int>(e);
+}
+
 std::string_view firstNonBlankLine(TextLines& lines, int& lineNumber)
 {
     while (!lines.atEnd()) {
@@ -117,7 +134,9 @@ std::string_view firstNonBlankLine(TextLines& lines, int& lineNumber)
 // The translation's column names: electrodes, then the values, then the windows.
 std::string translationHeader(const SyscalColumns& c)
 {
-    std::string names = "c1 c2 p1 p2 res eta_a current weight sp ";
+    std::string names = "c1 c2 p1 p2 res eta_a current weight sp err% voltage ";
+    if (c.number[0] >= 0 || c.number[1] >= 0 || c.number[2] >= 0 || c.number[3] >= 0)
+        names += "c1n c2n p1n p2n ";
     if (c.voltage < 0 || c.current < 0)
         names += "ro_a ";
     for (int k = 1; k <= SyscalColumns::kWindows; ++k)
@@ -127,6 +146,12 @@ std::string translationHeader(const SyscalColumns& c)
 }
 
 double finiteOrNone(double v) { return std::isfinite(v) ? v + 0.0 : NoValue; }
+
+// An electrode number as a takeout: a whole number from 1, else none.
+double takeoutNumber(double n)
+{
+    return hasValue(n) && n >= 1 && n <= 1e6 && n == std::floor(n) ? n : NoValue;
+}
 
 // IP windows from the delay and the window times (ms) of a row, in order of the
 // mapped windows; empty when a mapped window has no positive time.
@@ -180,6 +205,8 @@ SyscalColumns mapSyscalHeader(std::string_view header)
             slot = &c.delay;
         else if (name.find("dev") != std::string::npos && name != "dev. m")
             slot = &c.deviation;
+        else if (const int e = electrodeNumberColumn(name); e >= 0)
+            slot = &c.number[static_cast<size_t>(e)];
         else if (int k = windowNumber(name, "m"))
             slot = &c.window[static_cast<size_t>(k - 1)];
         else if (int t = windowNumber(name, "tm"))
@@ -269,6 +296,11 @@ std::optional<SyscalData> readSyscalText(std::string_view text)
         rows.set(rawcol::Current, current);
         const double dev = value(c.deviation);
         rows.set(rawcol::Weight, isNoValue(dev) ? 1.0 : std::max(0.0, 1 - dev / 100));
+        rows.set(rawcol::Error, dev);
+        rows.set(rawcol::Voltage, voltage);
+        for (int e = 0; e < 4; ++e)
+            if (hasValue(x[e]))
+                rows.set(rawcol::takeout(e), takeoutNumber(value(c.number[static_cast<size_t>(e)])));
         // SP oriented by the order of the potential electrodes as the file gives them.
         const double sp = value(c.sp), mRaw = read[2], nRaw = read[3];
         if (c.sp < 0)
@@ -278,7 +310,7 @@ std::optional<SyscalData> readSyscalText(std::string_view text)
         for (int k = 0; k < SyscalColumns::kWindows; ++k)
             if (const int at = c.window[static_cast<size_t>(k)]; at >= 0) {
                 const double w = value(at);
-                rows.set(16 + k + 1, hasValue(w) ? w / 10 : NoValue);
+                rows.set(rawcol::ipWindow(k + 1), hasValue(w) ? w / 10 : NoValue);
             }
     }
     if (shortLines.count > 0)

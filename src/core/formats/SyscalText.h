@@ -26,6 +26,7 @@ struct SyscalColumns {
     int deviation = -1;     ///< "Dev." or "Dev. Rho (%)", %
     int rho = -1;           ///< apparent resistivity, ohm m
     int delay = -1;         ///< "Mdly", ms
+    std::array<int, 4> number{-1, -1, -1, -1}; ///< takeouts of A, B, M, N ("N° electrode A" … or "El.A" …)
     static constexpr int kWindows = 20;
     std::array<int, kWindows> window;     ///< "M1" … "M20", mV/V
     std::array<int, kWindows> windowTime; ///< "TM1" … "TM20", ms
@@ -53,7 +54,8 @@ struct SyscalData {
 /// Reads Syscal/Prosys text (1251): the first non-blank line is the header.
 /// Positions of magnitude 99999 or more are absent (remote electrodes);
 /// res = Vp / In (ohm), chargeability and windows in percent (mV/V / 10),
-/// weight max(0, 1 - dev/100), SP × sign(M - N). A line whose fields stop short
+/// weight max(0, 1 - dev/100) and dev as the relative error, SP × sign(M - N),
+/// Vp as the voltage and the electrode numbers as takeouts where the header names them. A line whose fields stop short
 /// of the mapped columns or that holds no electrode position is passed over with
 /// a warning. nullopt when the header lacks an electrode column (not this format).
 std::optional<SyscalData> readSyscalText(std::string_view text);

@@ -16,8 +16,9 @@ namespace tesk {
 
 namespace {
 
-constexpr size_t kMaxTimes = 25;
-constexpr int kMaxWindow = 16;
+// Every window a row holds; the time list is t0 and the widths.
+constexpr size_t kMaxTimes = kRowIpWindows + 1;
+constexpr int kMaxWindow = kRowIpWindows;
 
 struct TqipColumns {
     int c1 = -1, c2 = -1, p1 = -1, p2 = -1, vp = -1, res = -1, i = -1, sd = -1, sp = -1, mx = -1;
@@ -94,7 +95,7 @@ ReadResult ReadTqipFile(std::string_view text, const ColumnTextContext& live, co
         throw FormatError(path, 1, "the first line does not name \"tqip\"");
     const std::vector<double> times = windowTimes(lines.next());
     const TqipColumns c = mapTqipHeader(lower1251(lines.next()));
-    std::string names = "c1 c2 p1 p2 ro_a weight current sp eta_a ";
+    std::string names = "c1 c2 p1 p2 ro_a weight current sp eta_a err% ";
     for (int k = 1; k <= kMaxWindow; ++k)
         if (c.window[static_cast<size_t>(k)] >= 0)
             names += "ipi" + std::to_string(k) + " ";
@@ -117,8 +118,11 @@ ReadResult ReadTqipFile(std::string_view text, const ColumnTextContext& live, co
         t.set(rawcol::P2x, f.number(c.p2));
         t.set(rawcol::RoA, f.number(c.res));
         double weight = 1.0;
-        if (const double sd = f.number(c.sd), vp = f.number(c.vp); c.sd >= 0 && hasValue(sd) && hasValue(vp) && vp != 0)
+        if (const double sd = f.number(c.sd), vp = f.number(c.vp);
+            c.sd >= 0 && hasValue(sd) && hasValue(vp) && vp != 0) {
             weight = std::max(0.0, 1 - 0.5 * sd / vp);
+            t.set(rawcol::Error, std::fabs(sd / vp) * 100);
+        }
         t.set(rawcol::Weight, weight);
         const double i = f.number(c.i);
         t.set(rawcol::Current, hasValue(i) ? i * 1000 : NoValue);
@@ -126,7 +130,7 @@ ReadResult ReadTqipFile(std::string_view text, const ColumnTextContext& live, co
         t.set(rawcol::Eta, f.number(c.mx));
         for (int k = 1; k <= kMaxWindow; ++k)
             if (const double w = f.number(c.window[static_cast<size_t>(k)]); hasValue(w))
-                t.set(16 + k, w / 10);
+                t.set(rawcol::ipWindow(k), w / 10);
         t.endRow();
     }
     ColumnTextContext context = instrumentContext(live);

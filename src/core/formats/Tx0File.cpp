@@ -81,7 +81,7 @@ ReadResult Opentx0(std::string_view text, const ColumnTextContext& live, const s
     if (c.rho < 0)
         throw FormatError(path, lineNo, "the data header names no rho column");
     const int headerLine = lineNo;
-    Translation t("c1x c1y c1z c2x c2y c2z p1x p1y p1z p2x p2y p2z res eta_a current weight");
+    Translation t("c1x c1y c1z c2x c2y c2z p1x p1y p1z p2x p2y p2z res eta_a current weight err%");
     t.reserveFor(text);
     constexpr int kX[] = {rawcol::C1x, rawcol::C2x, rawcol::P1x, rawcol::P2x};
     RowFields f(RowFields::Split::Words);
@@ -104,6 +104,7 @@ ReadResult Opentx0(std::string_view text, const ColumnTextContext& live, const s
         t.set(rawcol::Eta, hasValue(phi) ? phi / 1000 * 180 * 2.5 : NoValue);
         t.set(rawcol::Current, i);
         t.set(rawcol::Weight, hasValue(du) ? std::max(0.0, 1 - du / 100) : 1.0);
+        t.set(rawcol::Error, du);
         t.endRow();
     }
     return translatedDocument(t, instrumentContext(live), path, headerLine, "no data lines under the header");

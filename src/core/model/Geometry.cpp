@@ -62,6 +62,23 @@ double geometricFactor(const Document& doc, int A, int B, int M, int N)
     return TwoPi / sum;
 }
 
+std::array<int, 4> plottedElectrodes(const Document& doc, int A, int B, int M, int N)
+{
+    const int n = static_cast<int>(doc.cableSet.size());
+    auto offCable = [&](int e) { return e >= 0 && e < n && doc.cableSet[static_cast<size_t>(e)].ext != 0; };
+    std::array<int, 4> out{A, B, M, N};
+    for (int p : {0, 2}) {
+        int& first = out[static_cast<size_t>(p)];
+        int& second = out[static_cast<size_t>(p + 1)];
+        if (first < 0 || second < 0 || offCable(first) == offCable(second))
+            continue;
+        (offCable(first) ? first : second) = -1;
+        if (second == -1)
+            std::swap(first, second);
+    }
+    return out;
+}
+
 void recomputeProfiles(Document& doc)
 {
     for (apr& p : doc.profiles) {

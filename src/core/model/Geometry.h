@@ -4,6 +4,8 @@
 
 #include "core/model/Document.h"
 
+#include <array>
+
 namespace tesk {
 
 /// 2 pi as the geometric factor uses it.
@@ -17,6 +19,10 @@ double distanceFromProfileOrigin(const Document& doc, int profile, int e);
 /// images; -1 marks an absent electrode. 1e19 for a reference outside the cable
 /// set, NoValue when a source-receiver distance is 0 or the sum vanishes.
 double geometricFactor(const Document& doc, int A, int B, int M, int N);
+/// The electrodes A, B, M, N as the plots place a row: a non-cable electrode
+/// paired with a cable one (a remote electrode of a pole array, which K counts
+/// where it stands) is taken as absent, and the absent one of a pair comes first.
+std::array<int, 4> plottedElectrodes(const Document& doc, int A, int B, int M, int N);
 /// Origin, end point, start distance, length and refX of every profile.
 void recomputeProfiles(Document& doc);
 

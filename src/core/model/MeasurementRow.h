@@ -20,14 +20,14 @@ inline constexpr int N = 4;             ///< electrode N
 inline constexpr int Current = 5;       ///< index into the current table
 inline constexpr int K = 6;             ///< geometric factor, m
 inline constexpr int SyntheticUI = 7;   ///< abs(1/K), 1/m
-inline constexpr int Carried8 = 8;
+inline constexpr int DataError = 8;     ///< relative error of the observed U/I stated by the file, %
 inline constexpr int Voltage = 9;       ///< measured voltage, mV
 inline constexpr int AppRes = 10;       ///< apparent resistivity, ohm m
 inline constexpr int Profile = 11;      ///< index into the profile list
 inline constexpr int SourceGroup = 12;  ///< index into sourcePairs
 inline constexpr int Level = 13;        ///< index into levels
 inline constexpr int PlotX = 14;        ///< plot x along the profile, m
-inline constexpr int Carried15 = 15;
+inline constexpr int IpError = 15;      ///< error of the chargeability stated by the file, % (absolute)
 inline constexpr int GraphX = 16;       ///< graph x, m
 inline constexpr int PseudoDepth = 17;  ///< pseudo-depth, m
 inline constexpr int Selected = 18;     ///< selection flag, 1 selected
@@ -80,5 +80,14 @@ struct MeasurementRow {
     }
     bool operator==(const MeasurementRow& o) const = default;
 };
+
+/// Whether any IP window column of the row holds a value.
+inline bool anyIpWindowValue(const MeasurementRow& row)
+{
+    for (int c = col::IpFirst; c <= col::IpLast; ++c)
+        if (hasValue(row[c]))
+            return true;
+    return false;
+}
 
 } // namespace tesk

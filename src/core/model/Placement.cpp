@@ -36,8 +36,9 @@ void PlaceMeasurement(Document& doc, int index)
     if (index < 0 || index >= static_cast<int>(doc.measurements.size()))
         return;
     MeasurementRow& row = doc.measurements[static_cast<size_t>(index)];
-    const int A = row.electrode(col::A), B = row.electrode(col::B);
-    const int M = row.electrode(col::M), N = row.electrode(col::N);
+    // Positions follow the array as plotted; K below counts every electrode where it stands.
+    const auto [A, B, M, N] = plottedElectrodes(doc, row.electrode(col::A), row.electrode(col::B),
+                                                row.electrode(col::M), row.electrode(col::N));
     double profileValue = row[col::Profile];
     const int profile = (hasValue(profileValue) && std::isfinite(profileValue)) ? static_cast<int>(std::lround(profileValue)) : -1;
     const bool placeable = profile >= 0 && profile < static_cast<int>(doc.profiles.size());
@@ -71,7 +72,7 @@ void PlaceMeasurement(Document& doc, int index)
         row[col::PseudoDepth] = BN / 2;
         row[col::SourceMid] = pB;
     }
-    placeValues(doc, row, A, B, M, N);
+    placeValues(doc, row, row.electrode(col::A), row.electrode(col::B), row.electrode(col::M), row.electrode(col::N));
 }
 
 void PlaceMeasurementValues(Document& doc, int index)
@@ -95,10 +96,17 @@ void placeValues(Document& doc, MeasurementRow& row, int A, int B, int M, int N)
     if (isNoValue(row[col::Voltage]) && isNoValue(row[col::ObservedUI]) && hasValue(row[col::AppRes]) && hasValue(K))
         row[col::ObservedUI] = row[col::AppRes] / K;
     if (hasValue(row[col::Voltage])) {
-        // Without a known current the stored U/I is kept rather than lost.
-        double I = doc.currentOf(row[col::Current]);
-        if (hasValue(I))
-            row[col::ObservedUI] = row[col::Voltage] / (I * 1000);
+        if (hasValue(row[col::MeasuredCurrent])) {
+            // A reading's own current: the U/I the file states stays; one without
+            // it (or whose voltage was edited, which clears it) is U over that current.
+            if (isNoValue(row[col::ObservedUI]) && row[col::MeasuredCurrent] != 0)
+                row[col::ObservedUI] = row[col::Voltage] / row[col::MeasuredCurrent];
+        } else {
+            // Without a known current the stored U/I is kept rather than lost.
+            double I = doc.currentOf(row[col::Current]);
+            if (hasValue(I))
+                row[col::ObservedUI] = row[col::Voltage] / (I * 1000);
+        }
     }
     if (hasValue(row[col::ObservedUI]) && hasValue(K))
         row[col::AppRes] = row[col::ObservedUI] * K; // signed: only the displayed value drops the sign
@@ -116,10 +124,14 @@ void refreshAllMeasurements(Document& doc)
 
 namespace {
 
-double polarizability(const MeasurementRow& r, int ipSelector)
+double polarizability(const Document& doc, const MeasurementRow& r, int ipSelector)
 {
     if (ipSelector > 0 && ipSelector <= col::IpWindowCount)
         return r[col::ipWindow(ipSelector)];
+    if (ipSelector == kWindowChargeabilitySelector) {
+        const double m = doc.ipWindows.empty() ? NoValue : WindowChargeability(doc, r);
+        return std::isfinite(m) ? m : NoValue;
+    }
     return r[col::Chargeability];
 }
 
@@ -145,9 +157,9 @@ double DisplayValue(const Document& doc, int index, int parameter, int ipSelecto
     case 3:
         return r[col::Weight];
     case 4:
-        return polarizability(r, ipSelector);
+        return polarizability(doc, r, ipSelector);
     case 5: {
-        double p = polarizability(r, ipSelector);
+        double p = polarizability(doc, r, ipSelector);
         return any({p, r[col::ObservedUI]}) ? NoValue : p * r[col::ObservedUI] / 100;
     }
     case 6:

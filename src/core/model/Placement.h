@@ -17,7 +17,13 @@ void PlaceMeasurementValues(Document& doc, int row);
 /// Recomputes the profiles, places every row and counts a change of the document.
 void refreshAllMeasurements(Document& doc);
 
+/// The IP selector's value that shows the chargeability worked out from the
+/// windows (WindowChargeability) instead of the one the file states.
+inline constexpr int kWindowChargeabilitySelector = col::IpWindowCount + 1;
+
 /// Value of a displayed parameter for a row; NoValue when an input has none.
+/// The polarizability parameters show, by ipSelector: 0 the row's chargeability,
+/// k = 1 ... 30 window k, kWindowChargeabilitySelector the window chargeability.
 double DisplayValue(const Document& doc, int row, int parameter, int ipSelector);
 /// Second-data-set value of a displayed parameter for a row; NoValue when none.
 double SecondValue(const Document& doc, int row, int parameter, int ipSelector);

@@ -289,6 +289,15 @@ std::string ScientificNumber(double value)
     return out;
 }
 
+std::string ExactScientificNumber(double value)
+{
+    std::string fixed = ScientificNumber(value);
+    if (isNoValue(value) || ParseNumber(fixed) == value || !std::isfinite(value))
+        return fixed;
+    const std::string shortest = ShortestNumber(value);
+    return value < 0 ? shortest : " " + shortest;
+}
+
 double ParseScientificNumber(std::string_view text) { return ParseNumber(text); }
 
 } // namespace tesk

@@ -113,6 +113,9 @@ std::string ExactNumber(double value, int extra, bool adaptive);
 /// Fixed-width scientific form, 23 characters: sign (blank or "-"), one digit, ".",
 /// 14 digits, "E", exponent sign and 4 digits, e.g. " 5.00000000000000E+0000".
 std::string ScientificNumber(double value);
+/// ScientificNumber when that text reads back as exactly value, else ShortestNumber
+/// (a blank before it when positive): the fixed form wherever it loses nothing.
+std::string ExactScientificNumber(double value);
 /// Reads a number written by ScientificNumber (or any number ParseNumber reads).
 double ParseScientificNumber(std::string_view text);
 

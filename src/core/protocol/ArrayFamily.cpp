@@ -30,7 +30,8 @@ int ClassifyArrayFamily(const Document& doc, const MeasurementRow& row)
         const double v = row[column];
         return std::isfinite(v) ? static_cast<int>(std::lround(v)) : -1;
     };
-    const int A = ref(col::A), B = ref(col::B), M = ref(col::M), N = ref(col::N);
+    // A remote electrode of a pole array makes no other family of it.
+    const auto [A, B, M, N] = plottedElectrodes(doc, ref(col::A), ref(col::B), ref(col::M), ref(col::N));
     const int profile = ref(col::Profile);
     auto pos = [&](int e) { return e < 0 ? NoValue : distanceFromProfileOrigin(doc, profile, e); };
     const double pA = pos(A), pB = pos(B), pM = pos(M), pN = pos(N);

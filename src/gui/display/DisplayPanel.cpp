@@ -349,7 +349,7 @@ void DisplayPanel::buildGraphicsSettings(QWidget* sheet)
     connect(m_ipSelector, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0)
             return;
-        m_wb.display.ipSelector = i;
+        m_wb.display.ipSelector = ipSelectorOfItem(m_wb.document, i);
         m_wb.display.dirty = true;
     });
     insert(ipRow);

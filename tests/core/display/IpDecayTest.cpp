@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/display/IpDecay.h"
+#include "core/model/Placement.h"
 
 #include "core/app/FileDispatch.h"
 
@@ -68,11 +69,11 @@ std::vector<double> windowValues(const MeasurementRow& r)
     return std::vector<double>(r.v.begin() + col::IpFirst, r.v.end());
 }
 
-TEST(IpDecay, SelectorListsChargeabilityAndTheUsedWindowsOfTheFirstSixteen)
+TEST(IpDecay, SelectorListsChargeabilityTheUsedWindowsAndTheirChargeability)
 {
-    // Windows 1, 2, 4 and 16 are used, each by another row; window 3 is a gap and 17 is beyond the selector.
+    // Windows 1, 2, 4, 16 and 30 are used, each by another row; window 3 is a gap. None has a listed time.
     Document windows;
-    for (int k : {1, 2, 4, 16, 17})
+    for (int k : {1, 2, 4, 16, 30})
         windows.measurements.push_back(decayRow(1, {{k, 0.0}}));
     Document withChargeability = windows;
     withChargeability.measurements[2][col::Chargeability] = 3;
@@ -85,18 +86,36 @@ TEST(IpDecay, SelectorListsChargeabilityAndTheUsedWindowsOfTheFirstSixteen)
         Language lang;
         std::vector<std::string> items;
     };
+    // With window times the chargeability the windows give is offered after them.
+    Document timed = withChargeability;
+    timed.ipWindows.assign(2, IpWindow{0.1, 0.15});
     const Case cases[] = {
-        {"chargeability and four windows",
+        {"chargeability and five windows",
          withChargeability,
          Language::English,
-         {"Chargability", "Wnd1", "Wnd2", "Wnd3", "Wnd4"}},
-        {"Russian", withChargeability, Language::Russian, {"Заряжаемость", "Окно1", "Окно2", "Окно3", "Окно4"}},
-        {"windows only count from 0", windows, Language::English, {"Wnd0", "Wnd1", "Wnd2", "Wnd3"}},
+         {"Chargability", "Wnd1", "Wnd2", "Wnd3", "Wnd4", "Wnd5"}},
+        {"Russian",
+         withChargeability,
+         Language::Russian,
+         {"Заряжаемость", "Окно1", "Окно2", "Окно3", "Окно4", "Окно5"}},
+        {"windows only count from 0", windows, Language::English, {"Wnd0", "Wnd1", "Wnd2", "Wnd3", "Wnd4"}},
         {"chargeability only", onlyChargeability, Language::English, {"Chargability"}},
         {"no rows", Document{}, Language::English, {}},
+        {"timed windows",
+         timed,
+         Language::English,
+         {"Chargability", "Wnd1", "Wnd2", "Wnd3", "Wnd4", "Wnd5", "Chargeability from windows"}},
+        {"timed windows, Russian",
+         timed,
+         Language::Russian,
+         {"Заряжаемость", "Окно1", "Окно2", "Окно3", "Окно4", "Окно5", "Заряжаемость по окнам"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FillIPSelector(c.doc, c.lang), c.items) << c.name;
+    // The last item of the timed document selects the windows' chargeability; the others stay items.
+    EXPECT_EQ(ipSelectorOfItem(timed, 6), kWindowChargeabilitySelector);
+    EXPECT_EQ(ipSelectorOfItem(timed, 5), 5);
+    EXPECT_EQ(ipSelectorOfItem(withChargeability, 5), 5);
 }
 
 // Window 2 and the last window are empty: the plot skips the one and its time axis still ends at the other.
@@ -535,9 +554,17 @@ TEST(IpDecay, RealTimeDomainExport)
     ASSERT_EQ(original.ipWindows.size(), 20u);
 
     std::vector<std::string> items = {"Chargability"};
-    for (int k = 1; k <= 16; ++k)
+    for (int k = 1; k <= 20; ++k)
         items.push_back("Wnd" + std::to_string(k));
+    items.push_back("Chargeability from windows");
     EXPECT_EQ(FillIPSelector(original, Language::English), items);
+    // The file states M; the windows give another value, shown only on request.
+    const int row = 0;
+    const double stated = DisplayValue(original, row, 4, 0);
+    const double fromWindows = DisplayValue(original, row, 4, kWindowChargeabilitySelector);
+    EXPECT_EQ(stated, original.measurements[0][col::Chargeability]);
+    EXPECT_EQ(fromWindows, WindowChargeability(original, original.measurements[0]));
+    EXPECT_NE(stated, fromWindows);
 
     const DecayPlot plot = ShowDecay(original, 0, false, Language::English);
     EXPECT_GE(plot.points.size(), 16u);

@@ -117,7 +117,7 @@ TEST(AbemText, RealFiles)
         size_t windows;
     };
     const Expect expected[] = {
-        {"Project2_DDN6_1.txt", 1296, 63, SurveyType::Land2D, 14},
+        {"Project2_DDN6_1.txt", 1296, 63, SurveyType::Land2D, 20},
         {"Project2_G7_RECIP_1.txt", 196, 57, SurveyType::Land2D, 0},
         {"ERTUtilities_Test1.txt", 1862, 124, SurveyType::Land3D, 0},
     };

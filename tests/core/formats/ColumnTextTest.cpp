@@ -98,7 +98,20 @@ TEST(ColumnText, IpWindowsAndDegenerateFiles)
     EXPECT_NEAR(ip.ipWindows[1].centre, 0.25, 1e-12);
     EXPECT_EQ(ip.measurements[0][col::ipWindow(1)], 3);
     EXPECT_EQ(ip.measurements[0][col::ipWindow(2)], 5);
-    EXPECT_NE(ip.measurements[0][col::Chargeability], 4) << "replaced by the window mean";
+    EXPECT_EQ(ip.measurements[0][col::Chargeability], 4) << "the stated value stays";
+    // A row that states none gets the windows' width-weighted mean.
+    Document unstated = parseColumnText("c1 c2 p1 p2 ipi1 ipi2\n0 15 5 10 3 5\n", ColumnTextContext{});
+    EXPECT_EQ(unstated.measurements[0][col::Chargeability], WindowChargeability(unstated, unstated.measurements[0]));
+    EXPECT_GT(unstated.measurements[0][col::Chargeability], 3);
+    EXPECT_LT(unstated.measurements[0][col::Chargeability], 5);
+    // Every window a row can hold is kept, up to the thirtieth.
+    std::string header = "c1 c2 p1 p2", line = "0 15 5 10";
+    for (int k = 1; k <= 32; ++k)
+        header += " ipi" + std::to_string(k), line += " " + std::to_string(k);
+    Document many = parseColumnText(header + "\n" + line + "\n", ColumnTextContext{});
+    EXPECT_EQ(many.ipWindows.size(), 30u);
+    EXPECT_EQ(many.measurements[0][col::ipWindow(17)], 17);
+    EXPECT_EQ(many.measurements[0][col::ipWindow(30)], 30);
 
     Document none = parseColumnText("a b c\n1 2 3\n", ColumnTextContext{});
     EXPECT_TRUE(none.cableSet.empty());

@@ -121,6 +121,16 @@ TEST(FormatRegistry, SavesThroughTheWritersWithTheirExtensions)
 
     EXPECT_EQ(saveDocument(*findFormat("project"), doc, (dir / "a.txt").string()), (dir / "a.qpx").string());
     EXPECT_EQ(saveDocument(*findFormat("column"), doc, (dir / "a.t2d").string()), (dir / "a.t3d").string());
+    // A 2-D Res2dInv file cannot hold a 3-D layout: refused with the file it would have written.
+    try {
+        saveDocument(*findFormat("res2dinv"), doc, (dir / "a").string());
+        ADD_FAILURE() << "a 3-D layout written as 2-D Res2dInv data";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.path(), (dir / "a.dat").string());
+        EXPECT_NE(e.reason().find("3-D"), std::string::npos) << e.reason();
+    }
+    EXPECT_FALSE(fs::exists(dir / "a.dat"));
+    doc.surveyType = SurveyType::Land2D;
     EXPECT_EQ(saveDocument(*findFormat("res2dinv"), doc, (dir / "a").string()), (dir / "a.dat").string());
     const Document back = parseProject(readFileBytes((dir / "a.qpx").string()));
     ASSERT_EQ(back.measurements.size(), 1u);

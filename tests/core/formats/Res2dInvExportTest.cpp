@@ -2,10 +2,10 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/Res2dInv.h"
 
-#include "core/formats/Res2dInv.h"
+#include "../../support/DocumentFixtures.h"
+#include "core/cableset/CableSet.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
-#include "../../support/DocumentFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +25,17 @@ TEST(Res2dInvExport, PlannedProtocolDeclaresNoData)
     doc.spacing = "2,5";
     doc.measurements = {row(0, 1, 2, 3)};
     doc.measurements[0][col::SyntheticUI] = 0.1;
-    EXPECT_EQ(res2dInvExport(doc), "Imported from TeskProtocol\r\n2,5\r\n11\r\n15\r\n"
+    // No array present: the general sub-array 0.
+    EXPECT_EQ(res2dInvExport(doc), "Imported from TeskProtocol\r\n2,5\r\n11\r\n0\r\n"
                                    "Type of measurement (0=app. resistivity,1=resistance)\r\n1\r\n0\r\n1\r\n0\r\n"
                                    "0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
 TEST(Res2dInvExport, DataLines)
 {
+    // x runs along the cable: electrode 3 lies 0.9 m down, 1.2 m on from electrode 2.
     Document doc = lineDocument(5, 1.5);
-    doc.cableSet[3].elev = -2.25;
+    doc.cableSet[3].elev = -0.9;
     doc.measurements = {row(0, 1, 2, 3), row(-1, 0, 3, 4), row(-1, 1, -1, 2), row(0, 1, 2, 3), row(1, 2, 3, 4)};
     const double ui[] = {12.5, 0.0123, 3.0, NoValue, 7.0};
     const double eta[] = {12.5, 12.34, NoValue, 5.0, 0.0};
@@ -48,22 +50,23 @@ TEST(Res2dInvExport, DataLines)
     EXPECT_EQ(lines[9], "Chargeability");
     EXPECT_EQ(lines[10], "mV/V");
     EXPECT_EQ(lines[11], "0.0,1.0");
-    EXPECT_EQ(lines[12], "4 0 0  1.500 0  3 0  4.500 -2.250  12.500 125");
-    EXPECT_EQ(lines[13], "3 0 0  4.500 -2.250  6 0  -0.0123 123.400")
+    EXPECT_EQ(lines[12], "4 0 0  1.500 0  3 0  4.200 -0.900  12.500 125");
+    EXPECT_EQ(lines[13], "3 0 0  4.200 -0.900  5.400 0  -0.0123 123.400")
         << "pole source: three electrodes; the lone B written as C1 reverses the pair, and U/I with it";
     EXPECT_EQ(lines[14], "2 1.500 0  3 0  3") << "no chargeability on the row: no field; both pairs reversed";
-    EXPECT_EQ(lines[15], "4 1.500 0  3 0  4.500 -2.250  6 0  7 0") << "the row without U/I is skipped";
+    EXPECT_EQ(lines[15], "4 1.500 0  3 0  4.200 -0.900  5.400 0  7 0") << "the row without U/I is skipped";
     EXPECT_EQ(lines[16], "0");
 
     for (MeasurementRow& r : doc.measurements)
         r[col::Chargeability] = NoValue;
     lines = splitLines(res2dInvExport(doc));
     EXPECT_EQ(lines[8], "0");
-    EXPECT_EQ(lines[9], "4 0 0  1.500 0  3 0  4.500 -2.250  12.500");
+    EXPECT_EQ(lines[9], "4 0 0  1.500 0  3 0  4.200 -0.900  12.500");
 }
 
-// Real files read, written as a general array and read again keep their rows,
-// electrodes and U/I exactly, chargeability within the written digits.
+// Real files read, written as a general array and read again keep their rows and
+// U/I exactly, chargeability within the written digits; every electrode is
+// written at its horizontal position beside its elevation.
 TEST(Res2dInvExport, RealFilesRoundTrip)
 {
     namespace fs = std::filesystem;
@@ -89,12 +92,11 @@ TEST(Res2dInvExport, RealFilesRoundTrip)
             for (const MeasurementRow& r : d.measurements) {
                 if (isNoValue(r[col::ObservedUI]))
                     continue;
-                auto x = [&](int c) {
-                    int e = r.electrode(c);
-                    return e < 0 ? NoValue : std::round(d.cableSet[static_cast<size_t>(e)].x * 100) / 100;
-                };
-                out.emplace_back(x(col::A), x(col::B), x(col::M), x(col::N), r[col::ObservedUI], r[col::Chargeability],
-                                 0.0);
+                // Which electrodes are absent; where the others stand is checked on the written lines.
+                auto x = [&](int c) { return r.electrode(c) < 0 ? NoValue : 0.0; };
+                // A written pair may come back turned, and the sign of U/I with it.
+                out.emplace_back(x(col::A), x(col::B), x(col::M), x(col::N), std::fabs(r[col::ObservedUI]),
+                                 r[col::Chargeability], 0.0);
             }
             std::sort(out.begin(), out.end());
             return out;
@@ -119,7 +121,10 @@ TEST(Res2dInvExport, RealFilesRoundTrip)
         // compared as written.)
         const std::string text = res2dInvExport(*doc);
         std::vector<std::string_view> lines = splitLines(text);
-        const size_t first = lines[8] == "1" ? 12 : 9;
+        const std::vector<double> horizontal = horizontalPositionsForExport(doc->cableSet);
+        size_t first = lines[8] == "0" ? 9 : 12;
+        if (lines[first].rfind("Error estimate", 0) == 0)
+            first += 3;
         for (size_t i = first; i < first + got.size(); ++i) {
             std::vector<double> v = SplitNumbers(lines[i]);
             ASSERT_FALSE(v.empty()) << name;
@@ -127,10 +132,11 @@ TEST(Res2dInvExport, RealFilesRoundTrip)
             ASSERT_GE(v.size(), 2 * n + 2) << name << ": " << lines[i];
             for (size_t k = 0; k < n; ++k) {
                 const double x = v[1 + 2 * k], elev = v[2 + 2 * k];
-                auto at = std::find_if(doc->cableSet.begin(), doc->cableSet.end(),
-                                       [&](const elecrec& e) { return std::fabs(e.x - x) <= 0.0005; });
-                ASSERT_NE(at, doc->cableSet.end()) << name << " x " << x;
-                EXPECT_NEAR(elev, at->elev, 0.0005) << name << " x " << x;
+                auto at = std::find_if(horizontal.begin(), horizontal.end(),
+                                       [&](double h) { return std::fabs(h - x) <= 0.0005; });
+                ASSERT_NE(at, horizontal.end()) << name << " x " << x;
+                EXPECT_NEAR(elev, doc->cableSet[static_cast<size_t>(at - horizontal.begin())].elev, 0.0005)
+                    << name << " x " << x;
             }
         }
     }

@@ -187,6 +187,15 @@ TEST(Res2dInv, ValuesReadAsTheTranslatedTextReads)
         ColumnTextContext c;
         c.ipWindows = t->ipWindows;
         const Document viaText = parseColumnText(t->columnText, c);
+        if (name == "resipy_res2dinv_PolePole.DAT") {
+            // Column text cannot say that an electrode is remote: the reader marks them off
+            // the cable, so they are numbered and plotted as non-cable electrodes.
+            EXPECT_EQ(std::count_if(doc->cableSet.begin(), doc->cableSet.end(), [](const elecrec& e) { return e.ext; }),
+                      2);
+            EXPECT_TRUE(
+                std::none_of(viaText.cableSet.begin(), viaText.cableSet.end(), [](const elecrec& e) { return e.ext; }));
+            continue;
+        }
         ASSERT_EQ(doc->cableSet.size(), viaText.cableSet.size()) << name;
         for (size_t e = 0; e < doc->cableSet.size(); ++e) {
             EXPECT_EQ(doc->cableSet[e].x, viaText.cableSet[e].x) << name;
