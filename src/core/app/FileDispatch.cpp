@@ -36,8 +36,8 @@ OpenFilter filter(std::string label, std::vector<std::string> patterns, std::str
 
 OpenFilter instrumentFilter()
 {
-    return filter("Tesk,Res2dInv,Omega,Syscal,ABEM", {"*.t2d", "*.cht", "*.t3d", "*.dat", "*.txt", "*.csv", "*.2dm", "*.tx0"},
-                  "auto");
+    return filter("Tesk,Res2dInv,Omega,Syscal,ABEM",
+                  {"*.t2d", "*.cht", "*.t3d", "*.dat", "*.txt", "*.csv", "*.2dm", "*.tx0", "*.bin"}, "auto");
 }
 
 } // namespace

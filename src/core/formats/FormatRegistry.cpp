@@ -16,6 +16,7 @@
 #include "core/formats/Res2dInv.h"
 #include "core/formats/ResultTable.h"
 #include "core/formats/SoundingExport.h"
+#include "core/formats/SyscalBinary.h"
 #include "core/formats/SyscalText.h"
 #include "core/formats/TqipFile.h"
 #include "core/formats/Tx0File.h"
@@ -51,6 +52,7 @@ std::vector<Format> makeFormats()
     f.push_back(commaTableFormat());
     f.push_back(tx0Format());
     f.push_back(syscalTextFormat());
+    f.push_back(syscalBinaryFormat());
     f.push_back(abemSequenceFormat());
     f.push_back(volarSequenceFormat());
     f.push_back(bertDataFormat());

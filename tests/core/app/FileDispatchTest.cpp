@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -107,6 +108,12 @@ TEST(FileDispatch, OpenDialogFiltersPerSwitchingType)
     EXPECT_FALSE(openFilters(SwitchingType::VyrMN, Language::English)[1].newDataSet);
     EXPECT_EQ(openFilters(SwitchingType::Universal, Language::English)[1].label, "Tesk,Res2dInv,Omega,Syscal,ABEM");
     EXPECT_EQ(saveFilters()[1].label, " Tesk file");
+    // Under every switching type the instrument entry offers the Syscal Pro binary files.
+    for (int type = 0; type < SwitchingTypeCount; ++type)
+        for (const OpenFilter& f : openFilters(switchingTypeAt(type), Language::English))
+            if (f.reader == "auto") {
+                EXPECT_NE(std::find(f.patterns.begin(), f.patterns.end(), "*.bin"), f.patterns.end()) << type;
+            }
 }
 
 TEST(RecentFiles, NewestFirstFiveAtMostKnownPathsStay)
@@ -226,6 +233,8 @@ TEST(FileDispatch, EveryRealFileOpensByNameAndContent)
         {"syscal/resipy_syscal-new-format.csv", "syscal", 142},
         {"syscal/reda_tdip_data_normal.txt", "syscal", 990},
         {"syscal/reda_thinned_data.txt", "syscal", 16},
+        {"syscal/resipy_syscal-bin.bin", "syscal-bin", 68},
+        {"syscal/reda_thinned_data.bin", "syscal-bin", 16},
         {"abem_ls/Project2_DDN6_1.txt", "abem-text", 1296},
         {"abem_ls/Project2_G7_RECIP_1.txt", "abem-text", 196},
         {"abem_ls/ERTUtilities_Test1.txt", "abem-text", 1862},

@@ -317,7 +317,7 @@ TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndABadFileSaysWhy)
     w.openFile();
     EXPECT_EQ(dialogs.openFilters,
               QStringList({"Project file (*.qpx)", "KEL 64 protocol (*.swi)", "Mary-24 data (*.txt)",
-                           "Tesk,Res2dInv,Omega,Syscal,ABEM (*.t2d *.cht *.t3d *.dat *.txt *.csv *.2dm *.tx0)",
+                           "Tesk,Res2dInv,Omega,Syscal,ABEM (*.t2d *.cht *.t3d *.dat *.txt *.csv *.2dm *.tx0 *.bin)",
                            "Medusa data (*.txt)", "BERT data (*.ohm *.data *.dat)"}));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("not a KELx64 sequence")) << dialogs.messages[0].toStdString();
