@@ -44,7 +44,40 @@ std::string generatorAbemSequence(const ArrayGenerator& generator, int channels,
 /// "_2_n" file of the second cable position when the cable is shifted. Throws IoError.
 SequenceFiles WriteAbemSequence(const Document& doc, const std::string& path, const WriteOptions& options = {});
 
-/// The registry entry "abem-sequence" (".xml"), write only.
+/// Largest electrode number a protocol may name: the reader refuses a larger one.
+inline constexpr int kAbemLargestElectrode = 10000;
+
+/// The answer key of the electrode spacing (m) the protocol reader asks.
+inline constexpr const char* kAbemSpacingKey = "spacing";
+/// Most elements a protocol file may hold; a larger file is refused before it
+/// is parsed (the program's own protocol spends four on a receiver).
+inline constexpr size_t kAbemMostElements = 2'000'000;
+
+/// Whether the first bytes are an ABEM protocol: a <Protocol> element and a
+/// <Sequence> or <Measure> element.
+bool looksLikeAbemSequence(std::string_view head);
+
+/// The electrode spacing question; its default is the spacing in force, or
+/// 1 m when that is not a positive number (or so large that electrode
+/// kAbemLargestElectrode would lie at no finite place).
+std::vector<ReadQuestion> prepareAbemSequence(std::string_view bytes, const ReadContext& context);
+
+/// An ABEM Terrameter protocol (XML) read as a new planned protocol: every Rx of
+/// every <Measure> of the <Sequence> is one row, A and B from the measure's Tx
+/// pair, M and N from the Rx pair (its own text, with or without a <Focus>),
+/// electrode number 0 absent. Every electrode number used becomes a cable
+/// electrode with that number as `ind`, at (number - 1) x spacing (answer
+/// kAbemSpacingKey, default as prepareAbemSequence gives). Rows are planned
+/// (selected, no measured values) and placed, classified and sorted as the
+/// KELx64 sequence's. Throws FormatError (path, line where known, reason) for
+/// text that is not XML, a file of more than kAbemMostElements elements, no
+/// <Protocol> or <Sequence>, a measure without exactly one Tx, a Tx or Rx that
+/// is not two whole numbers from 0 naming at least one electrode and no
+/// electrode twice, a number above kAbemLargestElectrode, or a spacing answer
+/// the question would not propose. A measure without Rx gives no row and a warning.
+ReadResult readAbemSequence(std::string_view bytes, const ReadContext& context);
+
+/// The registry entry "abem-sequence" (".xml"): reader and writer.
 Format abemSequenceFormat();
 
 } // namespace tesk
