@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <numeric>
 #include <unordered_map>
 
 #include <pugixml.hpp>
@@ -38,12 +39,14 @@ void appendLine(std::string& out, std::string_view line)
     out += "\r\n";
 }
 
-// A pair of electrodes as "p q": the larger index + 1, then the smaller + 1 (absent -1 gives 0).
-void appendPair(std::string& out, int first, int second)
+// A pair of electrodes as "p q": the larger number, then the smaller (an absent one is 0).
+void appendPair(std::string& out, const std::vector<int>& numbers, int first, int second)
 {
-    out += std::to_string(std::max(first, second) + 1);
+    auto number = [&](int e) { return e < 0 ? 0 : numbers[static_cast<size_t>(e)]; };
+    const int p = number(first), q = number(second);
+    out += std::to_string(std::max(p, q));
     out += ' ';
-    out += std::to_string(std::min(first, second) + 1);
+    out += std::to_string(std::min(p, q));
 }
 
 // Receivers right of the current pair, left of it, or neither.
@@ -85,9 +88,46 @@ std::optional<int> abemChannelCount(std::string_view answer)
     return static_cast<int>(std::clamp(value, 1LL, 20LL));
 }
 
+std::vector<int> abemElectrodeNumbers(const Document& doc, const std::vector<ExportRow>& rows)
+{
+    const size_t size = doc.cableSet.size();
+    std::vector<int> positions(size);
+    std::iota(positions.begin(), positions.end(), 1);
+    std::vector<char> used(size, 0);
+    for (const ExportRow& r : rows)
+        if (refersToCable(r, size))
+            for (int e : {r.A, r.B, r.M, r.N})
+                if (e >= 0)
+                    used[static_cast<size_t>(e)] = 1;
+    std::vector<int> takeouts(size, 0);
+    std::vector<char> taken(static_cast<size_t>(kAbemLargestElectrode) + 1, 0);
+    for (size_t e = 0; e < size; ++e) {
+        if (!used[e])
+            continue;
+        const double ind = doc.cableSet[e].ind;
+        if (!(ind >= 1 && ind <= kAbemLargestElectrode && ind == std::floor(ind)))
+            return positions;
+        const int n = static_cast<int>(ind);
+        if (taken[static_cast<size_t>(n)])
+            return positions;
+        taken[static_cast<size_t>(n)] = 1;
+        takeouts[e] = n;
+    }
+    return takeouts;
+}
+
 std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, int channels, int arrayType,
                          std::vector<std::string>* warnings)
 {
+    std::vector<int> positions(cableSize);
+    std::iota(positions.begin(), positions.end(), 1);
+    return abemSequence(rows, positions, channels, arrayType, warnings);
+}
+
+std::string abemSequence(const std::vector<ExportRow>& rows, const std::vector<int>& numbers, int channels,
+                         int arrayType, std::vector<std::string>* warnings)
+{
+    const size_t cableSize = numbers.size();
     const size_t perMeasure = static_cast<size_t>(std::clamp(channels, 1, 20));
     const auto& [name, code] = kArrayLines[static_cast<size_t>(std::clamp(arrayType, 0, ArrayTypeCount - 1))];
 
@@ -137,12 +177,12 @@ std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, i
         appendLine(out, "<Measure>");
         const ExportRow& first = rows[members[start[m]]];
         out += "<Tx> ";
-        appendPair(out, first.A, first.B);
+        appendPair(out, numbers, first.A, first.B);
         appendLine(out, "</Tx>");
         for (size_t k = start[m]; k < start[m + 1]; ++k) {
             const ExportRow& r = rows[members[k]];
             appendLine(out, "<Rx>");
-            appendPair(out, r.M, r.N);
+            appendPair(out, numbers, r.M, r.N);
             out += "\r\n";
             appendLine(out, "<Focus>");
             appendLine(out, "<X> " + ScientificNumber(r.centre) + " </X>");
@@ -406,7 +446,8 @@ Format abemSequenceFormat()
 {
     Format f = sequenceFormat("abem-sequence", "ABEM", ".xml",
                               [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
-                                  return abemSequence(rows, doc.cableSet.size(), o.channels, o.arrayType, o.warnings);
+                                  return abemSequence(rows, abemElectrodeNumbers(doc, rows), o.channels, o.arrayType,
+                                                      o.warnings);
                               });
     f.identify = looksLikeAbemSequence;
     f.prepare = prepareAbemSequence;

@@ -24,14 +24,29 @@ inline constexpr std::string_view kAbemChannelDefault = "8";
 /// a whole number, which stops the export.
 std::optional<int> abemChannelCount(std::string_view answer);
 
+/// Largest electrode number a protocol names: the reader refuses a larger one,
+/// and the writer writes takeout numbers only up to it.
+inline constexpr int kAbemLargestElectrode = 10000;
+
+/// Numbers the ABEM protocol gives the cable electrodes, by cable-set index:
+/// each electrode's `ind` (its takeout on the switching unit) when every
+/// electrode the rows use (rows outside the cable not counted) has a whole `ind`
+/// from 1 to kAbemLargestElectrode and no two of them share one; otherwise the
+/// cable-set position + 1 for every electrode. With takeouts an electrode no
+/// row uses gets 0.
+std::vector<int> abemElectrodeNumbers(const Document& doc, const std::vector<ExportRow>& rows);
+
 /// The ABEM Terrameter protocol (XML, 1251, CR LF) of export rows: name and code
 /// lines of the generator's array type (clamped to 0 ... 5), then the rows, every
 /// one whatever its selection flag, grouped into measures of one current pair
 /// and one receiver side, at most `channels` (clamped to 1 ... 20) receivers each,
-/// in the order of each measure's first row. Electrodes are numbered from 1 by
-/// cable-set position, an absent one as 0; centre and spacing as 23-character
-/// scientific numbers. Rows with electrodes outside the cable are left out and
-/// counted in warnings (may be null).
+/// in the order of each measure's first row. Electrode e is written as
+/// numbers[e], an absent one as 0, each pair larger number first; centre and
+/// spacing as 23-character scientific numbers. Rows with electrodes outside the
+/// cable (numbers.size() electrodes) are left out and counted in warnings (may be null).
+std::string abemSequence(const std::vector<ExportRow>& rows, const std::vector<int>& numbers, int channels,
+                         int arrayType, std::vector<std::string>* warnings);
+/// The same with the electrodes numbered from 1 by cable-set position, on a cable of cableSize electrodes.
 std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, int channels, int arrayType,
                          std::vector<std::string>* warnings);
 
@@ -41,11 +56,9 @@ std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, i
 std::string generatorAbemSequence(const ArrayGenerator& generator, int channels, std::vector<std::string>* warnings);
 
 /// Writes the protocol to path with its extension replaced by ".xml", and the
-/// "_2_n" file of the second cable position when the cable is shifted. Throws IoError.
+/// "_2_n" file of the second cable position when the cable is shifted, each
+/// with the electrode numbers abemElectrodeNumbers gives its rows. Throws IoError.
 SequenceFiles WriteAbemSequence(const Document& doc, const std::string& path, const WriteOptions& options = {});
-
-/// Largest electrode number a protocol may name: the reader refuses a larger one.
-inline constexpr int kAbemLargestElectrode = 10000;
 
 /// The answer key of the electrode spacing (m) the protocol reader asks.
 inline constexpr const char* kAbemSpacingKey = "spacing";

@@ -301,6 +301,18 @@ ReadContext xmlContext(std::map<std::string, std::string> answers = {{kAbemSpaci
     return c;
 }
 
+// A cable of the given takeouts along a line, electrode k at (k - 1) x a.
+Document takeoutCable(const std::vector<int>& takeouts, double a)
+{
+    Document doc = lineDocument(static_cast<int>(takeouts.size()), a);
+    for (size_t e = 0; e < takeouts.size(); ++e) {
+        doc.cableSet[e].ind = takeouts[e];
+        doc.cableSet[e].x = doc.cableSet[e].xHoriz = (takeouts[e] - 1) * a;
+    }
+    recomputeProfiles(doc);
+    return doc;
+}
+
 std::string writtenXml(const Document& doc)
 {
     return abemSequenceFormat().write(doc, WriteOptions{}, {});
@@ -436,6 +448,65 @@ TEST(AbemSequenceRead, WrittenProtocolReadsBack)
                                        [&](const elecrec& p) { return p.ind == e.ind; });
         ASSERT_NE(same, planned.cableSet.end()) << "electrode " << e.ind;
         EXPECT_NEAR(e.x, same->x, 1e-9) << "electrode " << e.ind;
+    }
+}
+
+// A cable whose takeouts are not its positions + 1 (takeout 16 missing) is written with its takeouts.
+TEST(AbemSequenceWrite, ElectrodesAreWrittenByTheirTakeouts)
+{
+    std::vector<int> takeouts(15);
+    std::iota(takeouts.begin(), takeouts.end(), 1);
+    for (int k = 17; k <= 32; ++k)
+        takeouts.push_back(k);
+    Document doc = takeoutCable(takeouts, 2.0);
+    doc.measurements = {row(13, 16, 14, 15), row(-1, 20, 28, 30), row(0, 5, 1, 2)};
+    const std::string text = writtenXml(doc);
+    const std::vector<Measure> measures = parseMeasures(text);
+    ASSERT_EQ(measures.size(), 3u);
+    EXPECT_EQ(measures[0].tx, (std::pair{18, 14})) << "positions 16 and 13: takeouts 18 and 14";
+    EXPECT_EQ(measures[0].rx.at(0).pair, (std::pair{17, 15}));
+    EXPECT_EQ(measures[1].tx, (std::pair{22, 0}));
+    EXPECT_EQ(measures[1].rx.at(0).pair, (std::pair{32, 30}));
+    EXPECT_EQ(measures[2].tx, (std::pair{6, 1}));
+
+    const Document back = readAbemSequence(text, xmlContext()).document;
+    EXPECT_EQ(takeoutRows(back), takeoutRows(doc));
+    for (const elecrec& e : back.cableSet)
+        EXPECT_EQ(e.x, (e.ind - 1) * 2.0) << "electrode " << e.ind;
+
+    // A cable the program created (takeout = position + 1) is written as before, byte for byte.
+    Document line = lineDocument(32, 2.0);
+    line.measurements = doc.measurements;
+    EXPECT_EQ(writtenXml(line),
+              abemSequence(BuildExportRows(line, col::A, true), 32, 8, WriteOptions{}.arrayType, nullptr));
+}
+
+TEST(AbemSequenceWrite, PositionsWhenTheUsedTakeoutsAreNoDistinctWholeNumbers)
+{
+    const std::vector<int> positions{1, 2, 3, 4, 5};
+    struct Case {
+        const char* what;
+        std::vector<double> ind;
+        std::vector<int> numbers;
+    };
+    const Case cases[] = {
+        {"takeouts", {3, 7, 9, 11, 2}, {3, 7, 9, 11, 0}},
+        {"a takeout shared", {3, 7, 9, 3, 2}, positions},
+        {"a fractional takeout", {3, 7.5, 9, 11, 2}, positions},
+        {"a takeout 0", {3, 0, 9, 11, 2}, positions},
+        {"a negative takeout", {3, -7, 9, 11, 2}, positions},
+        {"a takeout above the largest", {3, 10001, 9, 11, 2}, positions},
+        {"no takeout", {3, NoValue, 9, 11, 2}, positions},
+        {"a bad takeout no row uses", {3, 7, 9, 11, 0.5}, {3, 7, 9, 11, 0}},
+        {"a shared takeout no row uses", {3, 7, 9, 11, 3}, {3, 7, 9, 11, 0}},
+    };
+    for (const Case& c : cases) {
+        Document doc = lineDocument(5);
+        for (size_t e = 0; e < 5; ++e)
+            doc.cableSet[e].ind = c.ind[e];
+        // Electrode 4 is used by no row; the row on electrode 9 lies outside the cable and is left out.
+        doc.measurements = {row(0, 1, 2, 3), row(-1, 0, 3, 2), row(0, 1, 2, 9)};
+        EXPECT_EQ(abemElectrodeNumbers(doc, BuildExportRows(doc, col::A, true)), c.numbers) << c.what;
     }
 }
 
