@@ -328,13 +328,14 @@ public:
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
                 take(c.value());
-        const int line = lineOf(node);
+        // The line is counted from the file's start, so only for a fault.
         if (count != 2)
-            fail(line, std::string(node.name()) + " " + quoteInput(text) + " does not hold two electrode numbers");
+            fail(lineOf(node),
+                 std::string(node.name()) + " " + quoteInput(text) + " does not hold two electrode numbers");
         if (pair[0] == 0 && pair[1] == 0)
-            fail(line, std::string(node.name()) + " names no electrode");
+            fail(lineOf(node), std::string(node.name()) + " names no electrode");
         if (pair[0] == pair[1])
-            fail(line, std::string(node.name()) + " names electrode " + std::to_string(pair[0]) + " twice");
+            fail(lineOf(node), std::string(node.name()) + " names electrode " + std::to_string(pair[0]) + " twice");
         return pair;
     }
 
