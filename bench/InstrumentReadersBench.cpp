@@ -4,6 +4,7 @@
 // in the layout the whole-process timings use (bench_readers_process): the time
 // of the read function alone, without the program's start or the file's load.
 // Each time holds the reader's own parse and the shared finishing of its rows.
+#include "core/formats/AbemSequence.h"
 #include "core/formats/AbemText.h"
 #include "core/formats/CommaTable.h"
 #include "core/formats/FormatRegistry.h"
@@ -52,6 +53,15 @@ ReadResult readOhmPi(std::string_view text, const ColumnTextContext& live, const
     return readOhmPiCsv(text, context);
 }
 
+ReadResult readAbemProtocol(std::string_view text, const ColumnTextContext& live, const std::string& path)
+{
+    ReadContext context;
+    context.path = path;
+    context.live = live;
+    context.answers[kAbemSpacingKey] = fixedText(kSpacing, 1);
+    return readAbemSequence(text, context);
+}
+
 ReadResult readAbem(std::string_view text, const ColumnTextContext& live, const std::string& path)
 {
     return ReadAbemTextExport(text, live, path);
@@ -65,3 +75,4 @@ BENCHMARK(BM_Read<tqip, ReadTqipFile>)->Name("BM_Read/tqip")->Unit(benchmark::kM
 BENCHMARK(BM_Read<commaTable, ReadCommaTable>)->Name("BM_Read/comma-table")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read<tx0, Opentx0>)->Name("BM_Read/tx0")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read<ohmPi, readOhmPi>)->Name("BM_Read/ohmpi")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<abemProtocol, readAbemProtocol>)->Name("BM_Read/abem-sequence")->Unit(benchmark::kMillisecond);

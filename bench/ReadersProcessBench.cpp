@@ -282,6 +282,7 @@ const InfoCase kInfoCases[] = {
     {"syscal", "prosys100k.txt", prosysTabText},
     {"bert", "bert100k.ohm", bert},
     {"ohmpi", "ohmpi100k.csv", ohmPi},
+    {"abem-sequence", "protocol100k.xml", abemProtocol},
 };
 
 void BM_Info(benchmark::State& state, const InfoCase& c)

@@ -5,6 +5,7 @@
 // receiver formats, whose numbers stop below the absent code 255).
 #pragma once
 
+#include "core/numeric/NumberText.h"
 #include "support/SyntheticSurvey.h"
 
 #include <cmath>
@@ -78,6 +79,21 @@ inline std::string kelx64()
         s += "\r\n";
     });
     return s;
+}
+
+// A Terrameter LS protocol as the program's writer puts it: a measure per row,
+// the receiver pair on its own line before the focus.
+inline std::string abemProtocol()
+{
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Protocol>\r\n<Name> DipoleDipole </Name>\r\n"
+                    "<Arraycode> 3 </Arraycode>\r\n<SpreadFile> ????.xml </SpreadFile>\r\n<Sequence>\r\n\r\n";
+    quadruples(kElectrodes, [&](int, int a, int b, int m, int n) {
+        s += "<Measure>\r\n<Tx> " + std::to_string(b + 1) + ' ' + std::to_string(a + 1) + "</Tx>\r\n<Rx>\r\n" +
+             std::to_string(n + 1) + ' ' + std::to_string(m + 1) + "\r\n<Focus>\r\n<X> " +
+             ScientificNumber((a + b + m + n) / 4.0) + " </X>\r\n<Z> " + ScientificNumber((m + n - a - b) / 2.0) +
+             " </Z>\r\n</Focus>\r\n</Rx>\r\n</Measure>\r\n";
+    });
+    return s + "</Sequence>\r\n</Protocol>\r\n";
 }
 
 // A Terrameter LS export in IP mode: settings, the full 80-column table with

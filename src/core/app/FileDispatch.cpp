@@ -62,6 +62,7 @@ std::vector<OpenFilter> openFilters(SwitchingType switchingType, Language lang)
     }
     // Last, so the entries above keep their places.
     f.push_back(filter(ru ? "Данные BERT" : "BERT data", {"*.ohm", "*.data", "*.dat"}, "bert"));
+    f.push_back(filter(ru ? "Протокол ABEM" : "ABEM protocol", {"*.xml"}, "abem-sequence"));
     return f;
 }
 

@@ -2,6 +2,9 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/AbemSequence.h"
 
+#include "core/formats/ColumnText.h"
+#include "core/formats/SequenceProtocol.h"
+#include "core/numeric/InputText.h"
 #include "core/numeric/NumberText.h"
 #include "core/protocol/ArrayGenerator.h"
 
@@ -11,7 +14,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <numeric>
 #include <unordered_map>
+
+#include <pugixml.hpp>
 
 namespace tesk {
 
@@ -33,12 +39,14 @@ void appendLine(std::string& out, std::string_view line)
     out += "\r\n";
 }
 
-// A pair of electrodes as "p q": the larger index + 1, then the smaller + 1 (absent -1 gives 0).
-void appendPair(std::string& out, int first, int second)
+// A pair of electrodes as "p q": the larger number, then the smaller (an absent one is 0).
+void appendPair(std::string& out, const std::vector<int>& numbers, int first, int second)
 {
-    out += std::to_string(std::max(first, second) + 1);
+    auto number = [&](int e) { return e < 0 ? 0 : numbers[static_cast<size_t>(e)]; };
+    const int p = number(first), q = number(second);
+    out += std::to_string(std::max(p, q));
     out += ' ';
-    out += std::to_string(std::min(first, second) + 1);
+    out += std::to_string(std::min(p, q));
 }
 
 // Receivers right of the current pair, left of it, or neither.
@@ -80,9 +88,46 @@ std::optional<int> abemChannelCount(std::string_view answer)
     return static_cast<int>(std::clamp(value, 1LL, 20LL));
 }
 
+std::vector<int> abemElectrodeNumbers(const Document& doc, const std::vector<ExportRow>& rows)
+{
+    const size_t size = doc.cableSet.size();
+    std::vector<int> positions(size);
+    std::iota(positions.begin(), positions.end(), 1);
+    std::vector<char> used(size, 0);
+    for (const ExportRow& r : rows)
+        if (refersToCable(r, size))
+            for (int e : {r.A, r.B, r.M, r.N})
+                if (e >= 0)
+                    used[static_cast<size_t>(e)] = 1;
+    std::vector<int> takeouts(size, 0);
+    std::vector<char> taken(static_cast<size_t>(kAbemLargestElectrode) + 1, 0);
+    for (size_t e = 0; e < size; ++e) {
+        if (!used[e])
+            continue;
+        const double ind = doc.cableSet[e].ind;
+        if (!(ind >= 1 && ind <= kAbemLargestElectrode && ind == std::floor(ind)))
+            return positions;
+        const int n = static_cast<int>(ind);
+        if (taken[static_cast<size_t>(n)])
+            return positions;
+        taken[static_cast<size_t>(n)] = 1;
+        takeouts[e] = n;
+    }
+    return takeouts;
+}
+
 std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, int channels, int arrayType,
                          std::vector<std::string>* warnings)
 {
+    std::vector<int> positions(cableSize);
+    std::iota(positions.begin(), positions.end(), 1);
+    return abemSequence(rows, positions, channels, arrayType, warnings);
+}
+
+std::string abemSequence(const std::vector<ExportRow>& rows, const std::vector<int>& numbers, int channels,
+                         int arrayType, std::vector<std::string>* warnings)
+{
+    const size_t cableSize = numbers.size();
     const size_t perMeasure = static_cast<size_t>(std::clamp(channels, 1, 20));
     const auto& [name, code] = kArrayLines[static_cast<size_t>(std::clamp(arrayType, 0, ArrayTypeCount - 1))];
 
@@ -132,12 +177,12 @@ std::string abemSequence(const std::vector<ExportRow>& rows, size_t cableSize, i
         appendLine(out, "<Measure>");
         const ExportRow& first = rows[members[start[m]]];
         out += "<Tx> ";
-        appendPair(out, first.A, first.B);
+        appendPair(out, numbers, first.A, first.B);
         appendLine(out, "</Tx>");
         for (size_t k = start[m]; k < start[m + 1]; ++k) {
             const ExportRow& r = rows[members[k]];
             appendLine(out, "<Rx>");
-            appendPair(out, r.M, r.N);
+            appendPair(out, numbers, r.M, r.N);
             out += "\r\n";
             appendLine(out, "<Focus>");
             appendLine(out, "<X> " + ScientificNumber(r.centre) + " </X>");
@@ -183,12 +228,232 @@ SequenceFiles WriteAbemSequence(const Document& doc, const std::string& path, co
     return saveSequence(abemSequenceFormat(), doc, path, options);
 }
 
+namespace {
+
+// Whether text holds the start tag of an element named name (not one whose name only begins so).
+bool holdsStartTag(std::string_view text, std::string_view name)
+{
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if (at > 0 && text[at - 1] == '<' &&
+            (end == text.size() || std::string_view(" \t\r\n/>").find(text[end]) != std::string_view::npos))
+            return true;
+    }
+    return false;
+}
+
+// A spacing that places every electrode number at a finite position.
+bool usableSpacing(double spacing)
+{
+    return hasValue(spacing) && spacing > 0 && std::isfinite(spacing * kAbemLargestElectrode);
+}
+
+// The spacing the question proposes: the one in force when it is usable, else 1 m.
+double defaultSpacing(const ReadContext& context)
+{
+    const double inForce = ParseNumber(context.live.spacing);
+    return usableSpacing(inForce) ? inForce : 1.0;
+}
+
+// Start tags in the bytes: at least the elements pugixml would make of them.
+size_t startTags(std::string_view bytes)
+{
+    size_t count = 0;
+    for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1))
+        count += at + 1 < bytes.size() && bytes[at + 1] != '/' && bytes[at + 1] != '!' && bytes[at + 1] != '?';
+    return count;
+}
+
+// The protocol's elements as the reader walks them, with the lines of its faults.
+class ProtocolXml {
+public:
+    ProtocolXml(std::string_view bytes, const std::string& path) : m_bytes(bytes), m_path(path)
+    {
+        if (startTags(bytes) > kAbemMostElements)
+            throw FormatError(path, "the file holds more than " + std::to_string(kAbemMostElements) +
+                                        " elements: too many for a protocol");
+        m_buffer.assign(bytes.data(), bytes.size());
+        // Text held in its element rather than in a node of its own saves a node per Tx and Rx.
+        const pugi::xml_parse_result parsed = m_xml.load_buffer_inplace(
+            m_buffer.data(), m_buffer.size(), pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
+        if (!parsed)
+            throw FormatError(path, lineAt(static_cast<size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0))),
+                              std::string("not well-formed XML: ") + parsed.description());
+    }
+
+    pugi::xml_node root() const { return m_xml; }
+
+    // 1-based line of a place in the parsed buffer (of the original bytes: the places agree).
+    int lineOf(const char* place) const
+    {
+        const char* begin = m_buffer.data();
+        return place >= begin && place <= begin + m_buffer.size() ? lineAt(static_cast<size_t>(place - begin)) : 0;
+    }
+    int lineOf(pugi::xml_node node) const { return lineOf(node.name()); }
+
+    [[noreturn]] void fail(int line, std::string reason) const { throw FormatError(m_path, line, std::move(reason)); }
+
+    // The two electrode numbers of a Tx or Rx: its own text, around any child element.
+    std::array<int, 2> pairOf(pugi::xml_node node) const
+    {
+        std::array<int, 2> pair{};
+        size_t count = 0;
+        std::string text;
+        auto take = [&](const char* piece) {
+            const std::string_view all(piece);
+            if (!text.empty())
+                text += ' ';
+            text.append(all.substr(0, std::min<size_t>(all.size(), 80)));
+            for (size_t at = all.find_first_not_of(" \t\r\n"); at != std::string_view::npos;) {
+                const size_t end = std::min(all.find_first_of(" \t\r\n", at), all.size());
+                const std::string_view token = all.substr(at, end - at);
+                int n = -1;
+                const auto [stop, ec] = std::from_chars(token.data(), token.data() + token.size(), n);
+                const bool whole = token.front() != '-' && stop == token.data() + token.size();
+                if (whole && (ec == std::errc::result_out_of_range || (ec == std::errc() && n > kAbemLargestElectrode)))
+                    fail(lineOf(token.data()), "electrode number " + quoteInput(token) + " is larger than " +
+                                                   std::to_string(kAbemLargestElectrode));
+                if (!whole || ec != std::errc())
+                    fail(lineOf(token.data()), std::string(node.name()) + " electrode " + quoteInput(token) +
+                                                   " is not a whole number from 0");
+                if (count < 2)
+                    pair[count] = n;
+                ++count;
+                at = all.find_first_not_of(" \t\r\n", end);
+            }
+        };
+        // With embedded text the first piece is the element's value; later pieces are nodes.
+        if (*node.value())
+            take(node.value());
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                take(c.value());
+        // The line is counted from the file's start, so only for a fault.
+        if (count != 2)
+            fail(lineOf(node),
+                 std::string(node.name()) + " " + quoteInput(text) + " does not hold two electrode numbers");
+        if (pair[0] == 0 && pair[1] == 0)
+            fail(lineOf(node), std::string(node.name()) + " names no electrode");
+        if (pair[0] == pair[1])
+            fail(lineOf(node), std::string(node.name()) + " names electrode " + std::to_string(pair[0]) + " twice");
+        return pair;
+    }
+
+private:
+    int lineAt(size_t offset) const
+    {
+        const std::string_view before = m_bytes.substr(0, std::min(offset, m_bytes.size()));
+        return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+    }
+
+    std::string_view m_bytes;
+    const std::string& m_path;
+    std::string m_buffer;
+    pugi::xml_document m_xml;
+};
+
+bool isElement(pugi::xml_node node, std::string_view name)
+{
+    return node.type() == pugi::node_element && name == node.name();
+}
+
+} // namespace
+
+bool looksLikeAbemSequence(std::string_view head)
+{
+    return holdsStartTag(head, "Protocol") && (holdsStartTag(head, "Sequence") || holdsStartTag(head, "Measure"));
+}
+
+std::vector<ReadQuestion> prepareAbemSequence(std::string_view, const ReadContext& context)
+{
+    return {{kAbemSpacingKey, "Electrode spacing, m", ExactNumber(defaultSpacing(context), 0, true)}};
+}
+
+ReadResult readAbemSequence(std::string_view bytes, const ReadContext& context)
+{
+    const std::string& path = context.path;
+    double spacing = defaultSpacing(context);
+    if (const auto answer = context.answers.find(kAbemSpacingKey); answer != context.answers.end()) {
+        spacing = ParseNumber(answer->second);
+        if (!usableSpacing(spacing))
+            throw FormatError(path,
+                              "the electrode spacing " + quoteInput(answer->second) + " is not a positive number");
+    }
+
+    // Electrode numbers of each row (0 absent), in file order.
+    std::vector<SequenceQuadruple> numbered;
+    std::vector<std::string> warnings;
+    {
+        const ProtocolXml xml(bytes, path);
+        const pugi::xml_node protocol = xml.root().child("Protocol");
+        if (!protocol)
+            xml.fail(0, "no <Protocol> element: not an ABEM protocol");
+        const pugi::xml_node sequence = protocol.child("Sequence");
+        if (!sequence)
+            xml.fail(xml.lineOf(protocol), "the protocol holds no <Sequence> element");
+        size_t silent = 0;
+        for (pugi::xml_node measure = sequence.child("Measure"); measure; measure = measure.next_sibling("Measure")) {
+            pugi::xml_node tx;
+            for (pugi::xml_node c = measure.first_child(); c; c = c.next_sibling())
+                if (isElement(c, "Tx")) {
+                    if (tx)
+                        xml.fail(xml.lineOf(c), "the measure holds a second Tx");
+                    tx = c;
+                }
+            if (!tx)
+                xml.fail(xml.lineOf(measure), "the measure holds no Tx");
+            const std::array<int, 2> source = xml.pairOf(tx);
+            bool any = false;
+            for (pugi::xml_node rx = measure.child("Rx"); rx; rx = rx.next_sibling("Rx")) {
+                const std::array<int, 2> receiver = xml.pairOf(rx);
+                numbered.push_back({source[0], source[1], receiver[0], receiver[1]});
+                any = true;
+            }
+            silent += !any;
+        }
+        if (silent > 0)
+            warnings.push_back(std::to_string(silent) + (silent == 1 ? " measure names" : " measures name") +
+                               " no receiver and gave no row.");
+    }
+    if (context.releaseText)
+        context.releaseText();
+
+    // One cable electrode per number used, in the order of the numbers.
+    std::vector<int> indexOf(static_cast<size_t>(kAbemLargestElectrode) + 1, -1);
+    for (const SequenceQuadruple& q : numbered)
+        for (int n : q)
+            indexOf[static_cast<size_t>(n)] = 0;
+    Document doc = documentWithKeptSettings(context.live);
+    for (int n = 1; n <= kAbemLargestElectrode; ++n) {
+        if (indexOf[static_cast<size_t>(n)] < 0)
+            continue;
+        indexOf[static_cast<size_t>(n)] = static_cast<int>(doc.cableSet.size());
+        elecrec e;
+        e.x = e.xHoriz = (n - 1) * spacing;
+        e.ind = n;
+        e.onProfile = 1;
+        doc.cableSet.push_back(e);
+    }
+    doc.electrodeCount = static_cast<int>(doc.cableSet.size());
+    doc.spacing = ExactNumber(spacing, 0, true);
+    for (SequenceQuadruple& q : numbered)
+        for (int& n : q)
+            n = n == 0 ? -1 : indexOf[static_cast<size_t>(n)];
+    finishSequenceProtocol(doc, numbered, context.live.criteria);
+    return ReadResult{std::move(doc), std::move(warnings), true};
+}
+
 Format abemSequenceFormat()
 {
-    return sequenceFormat("abem-sequence", "ABEM", ".xml",
-                          [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
-                              return abemSequence(rows, doc.cableSet.size(), o.channels, o.arrayType, o.warnings);
-                          });
+    Format f = sequenceFormat("abem-sequence", "ABEM", ".xml",
+                              [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
+                                  return abemSequence(rows, abemElectrodeNumbers(doc, rows), o.channels, o.arrayType,
+                                                      o.warnings);
+                              });
+    f.identify = looksLikeAbemSequence;
+    f.prepare = prepareAbemSequence;
+    f.read = readAbemSequence;
+    return f;
 }
 
 } // namespace tesk

@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/Kelx64Sequence.h"
 
-#include "core/model/Geometry.h"
+#include "core/formats/SequenceProtocol.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
@@ -209,28 +209,13 @@ ReadResult readKelx64Sequence(std::string_view text, const ReadContext& context)
     };
     doc.cableSet = std::move(sorted);
 
-    doc.measurements.reserve(measures.size());
-    doc.profiles.assign(1, apr{});
-    std::vector<char> listed(doc.cableSet.size(), 0);
-    for (const Measure& s : measures) {
-        MeasurementRow& r = doc.measurements.emplace_back();
-        r[col::A] = anyA ? sourceIndex(position(s.a)) : -1;
-        r[col::B] = sourceIndex(position(s.b));
-        r[col::M] = s.m >= 1 ? rank[static_cast<size_t>(s.m - 1)] : -1;
-        r[col::N] = s.n >= 1 ? rank[static_cast<size_t>(s.n - 1)] : -1;
-        r[col::Current] = doc.defaultCurrentIndex;
-        r[col::Profile] = 0;
-        r[col::Selected] = 1;
-        if (r[col::B] == -1)
-            std::swap(r[col::A], r[col::B]);
-        for (int c : {col::A, col::B, col::M, col::N})
-            if (const int e = r.electrode(c); e >= 0 && !listed[static_cast<size_t>(e)]) {
-                listed[static_cast<size_t>(e)] = 1;
-                doc.profiles[0].electrodes.push_back(e);
-            }
-    }
-    recomputeProfiles(doc);
-    finishColumnTextRows(doc, context.live.criteria);
+    std::vector<SequenceQuadruple> rows;
+    rows.reserve(measures.size());
+    for (const Measure& s : measures)
+        rows.push_back({anyA ? sourceIndex(position(s.a)) : -1, sourceIndex(position(s.b)),
+                        s.m >= 1 ? rank[static_cast<size_t>(s.m - 1)] : -1,
+                        s.n >= 1 ? rank[static_cast<size_t>(s.n - 1)] : -1});
+    finishSequenceProtocol(doc, rows, context.live.criteria);
     return ReadResult{std::move(doc), {}, true};
 }
 

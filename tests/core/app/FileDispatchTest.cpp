@@ -101,9 +101,10 @@ TEST(FileDispatch, OpenDialogFiltersPerSwitchingType)
         return r;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(readers(0), (V{"project", "vyr-listing", "vyr-sequence", "vyr-listing", "auto", "bert"}));
-    EXPECT_EQ(readers(2), (V{"project", "kelx64", "mery24", "auto", "medusa", "bert"}));
-    EXPECT_EQ(readers(3), (V{"project", "auto", "bert"}));
+    EXPECT_EQ(readers(0),
+              (V{"project", "vyr-listing", "vyr-sequence", "vyr-listing", "auto", "bert", "abem-sequence"}));
+    EXPECT_EQ(readers(2), (V{"project", "kelx64", "mery24", "auto", "medusa", "bert", "abem-sequence"}));
+    EXPECT_EQ(readers(3), (V{"project", "auto", "bert", "abem-sequence"}));
     EXPECT_TRUE(openFilters(SwitchingType::VyrMN, Language::English)[3].newDataSet);
     EXPECT_FALSE(openFilters(SwitchingType::VyrMN, Language::English)[1].newDataSet);
     EXPECT_EQ(openFilters(SwitchingType::Universal, Language::English)[1].label, "Tesk,Res2dInv,Omega,Syscal,ABEM");

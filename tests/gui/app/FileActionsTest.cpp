@@ -318,7 +318,7 @@ TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndABadFileSaysWhy)
     EXPECT_EQ(dialogs.openFilters,
               QStringList({"Project file (*.qpx)", "KEL 64 protocol (*.swi)", "Mary-24 data (*.txt)",
                            "Tesk,Res2dInv,Omega,Syscal,ABEM (*.t2d *.cht *.t3d *.dat *.txt *.csv *.2dm *.tx0 *.bin)",
-                           "Medusa data (*.txt)", "BERT data (*.ohm *.data *.dat)"}));
+                           "Medusa data (*.txt)", "BERT data (*.ohm *.data *.dat)", "ABEM protocol (*.xml)"}));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].contains("not a KELx64 sequence")) << dialogs.messages[0].toStdString();
     EXPECT_EQ(w.windowTitle(), "KELx64") << "nothing was opened";
@@ -326,7 +326,7 @@ TEST_F(FileActionsTest, DialogFiltersComeFromTheRegistryAndABadFileSaysWhy)
     w.applySwitchingType(3);
     dialogs.openPath.clear();
     w.openFile();
-    EXPECT_EQ(dialogs.openFilters.size(), 3);
+    EXPECT_EQ(dialogs.openFilters.size(), 4);
     dialogs.savePath.clear();
     w.saveFile();
     EXPECT_EQ(dialogs.saveFilters,
