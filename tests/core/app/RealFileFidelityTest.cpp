@@ -242,8 +242,7 @@ std::vector<std::string> realFiles()
     std::vector<std::string> files;
     for (const char* folder : {"res2dinv", "syscal", "abem_ls", "bert", "csv"})
         for (const auto& e : std::filesystem::directory_iterator(kReal / folder))
-            if (e.path().extension() != ".xml" && e.path().extension() != ".bin")
-                files.push_back(std::string(folder) + "/" + e.path().filename().string());
+            files.push_back(std::string(folder) + "/" + e.path().filename().string());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -296,8 +295,8 @@ TEST(RealFileFidelity, InversionExportsKeepWhatTheirFormatHolds)
     for (const std::string& file : realFiles()) {
         SCOPED_TRACE(file);
         const Document doc = openReal(file);
-        if (isSurvey3D(doc.surveyType))
-            continue; // the 2-D formats refuse it (tested above)
+        if (isSurvey3D(doc.surveyType) || !anyObservedUI(doc))
+            continue; // the 2-D formats refuse it (tested above); a protocol has no data to invert
         struct Target {
             const char* name;
             std::string bytes;
