@@ -576,6 +576,22 @@ std::vector<int> rowWindowColumns(const ColumnMap& map)
     return windows;
 }
 
+std::string windowsLeftOut(const ColumnMap& map)
+{
+    int named = 0;
+    for (int k = 1; k <= rawcol::IpMaxWindow; ++k)
+        named += map.fieldOf[static_cast<size_t>(rawcol::ipWindow(k))] >= 0;
+    return windowsLeftOut(named);
+}
+
+std::string windowsLeftOut(int windows)
+{
+    if (windows <= kRowIpWindows)
+        return {};
+    return std::to_string(windows - kRowIpWindows) + " IP window(s) beyond the " + std::to_string(kRowIpWindows) +
+           " a row holds left out";
+}
+
 void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes)
 {
     const RawRows& rows = raw.rows;
@@ -972,7 +988,14 @@ Format columnTextFormat()
         ColumnTextContext live = context.live;
         live.surveyType = surveyTypeOfExtension(extensionOf(context.path), live.surveyType);
         std::string storage;
-        return ReadResult{parseColumnText(fileTextView(bytes, storage), live, false, context.releaseText), {}, true};
+        const std::string_view text = fileTextView(bytes, storage);
+        ReadResult result;
+        TextLines header(text);
+        if (const std::string note = windowsLeftOut(mapColumnHeader(lower1251(header.next()))); !note.empty())
+            result.warnings.push_back(note);
+        result.document = parseColumnText(text, live, false, context.releaseText);
+        result.rowsFinished = true;
+        return result;
     };
     f.targetPath = [](const Document& doc, const std::string& chosen) {
         return prepareColumnTextExport(chosen, doc.surveyType).path;

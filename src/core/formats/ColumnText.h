@@ -152,6 +152,9 @@ void numberElectrodes(Document& doc, const RawColumnText& raw, const RawElectrod
 /// Raw columns of the IP windows a row takes, in order of k: the first
 /// kRowIpWindows windows the map names.
 std::vector<int> rowWindowColumns(const ColumnMap& map);
+/// The warning for a file that names more IP windows than a row holds; empty when it names no more.
+std::string windowsLeftOut(const ColumnMap& map);
+std::string windowsLeftOut(int windows);
 /// Measurement rows of the raw rows, built in the source order the protocol sort
 /// gives, and profiles: distinct numbers ascending, renumbered 0, 1, ...
 void rowsAndProfiles(Document& doc, const RawColumnText& raw, const RawElectrodes& electrodes);

@@ -292,7 +292,8 @@ void readIpLines(TextLines& in, Res2dInvHeader& h)
     h.t0 = t.size() > 0 ? t[0] : 0;
     h.t1 = t.size() > 1 ? t[1] : 0;
     if (h.ipFlag == 11 && t.size() > 4) {
-        h.windows = std::min<int>(static_cast<int>(t.size()) - 4, kRowIpWindows);
+        h.statedWindows = static_cast<int>(t.size()) - 4;
+        h.windows = std::min<int>(h.statedWindows, kRowIpWindows);
         if (h.windows >= 2) {
             double T = h.t1;
             for (int k = 1; k <= h.windows; ++k) {
@@ -836,13 +837,19 @@ Format res2dInvFormat()
         std::string storage;
         const std::string_view text = fileTextView(bytes, storage);
         std::optional<Document> doc = withPath(context.path, [&] { return parseRes2dInv(text, context.live); });
+        std::vector<std::string> warnings;
+        {
+            TextLines lines(text);
+            if (const std::string note = windowsLeftOut(readRes2dInvHeader(lines).statedWindows); !note.empty())
+                warnings.push_back(note);
+        }
         if (!doc) {
             TextLines lines(text);
             lines.next();
             lines.next();
             throw FormatError(context.path, 3, "unsupported Res2dInv array type " + quoteInput(lines.next()));
         }
-        return ReadResult{std::move(*doc), {}, true};
+        return ReadResult{std::move(*doc), std::move(warnings), true};
     };
     f.targetPath = [](const Document&, const std::string& chosen) {
         return std::filesystem::path(chosen).replace_extension(".dat").string();

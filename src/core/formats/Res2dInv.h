@@ -33,6 +33,7 @@ struct Res2dInvHeader {
     std::string unit;        ///< IP unit line, lower case
     double t0 = 0, t1 = 0;   ///< first two numbers of the timing line
     int windows = 0;         ///< IP windows on each data line (0 unless two or more)
+    int statedWindows = 0;   ///< IP windows the timing line names, before the cut to what a row holds
     bool errors = false;     ///< data lines carry an error estimate after the value (and after the IP value)
     bool relativeErrors = false; ///< error type 1: errors are fractions of the value, else in its unit
     /// Remote electrodes C2 and P2 (x, y, z) of a pole array whose apparent

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/formats/ColumnText.h"
+#include "core/formats/FormatRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,12 @@ TEST(ColumnText, IpWindowsAndDegenerateFiles)
     EXPECT_EQ(many.ipWindows.size(), 30u);
     EXPECT_EQ(many.measurements[0][col::ipWindow(17)], 17);
     EXPECT_EQ(many.measurements[0][col::ipWindow(30)], 30);
+    // ... and the two beyond it are not left out silently.
+    ReadContext context;
+    context.path = "many.t2d";
+    const ReadResult read = readWith(*findFormat("column"), header + "\n" + line + "\n", context);
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(read.warnings[0], "2 IP window(s) beyond the 30 a row holds left out");
 
     Document none = parseColumnText("a b c\n1 2 3\n", ColumnTextContext{});
     EXPECT_TRUE(none.cableSet.empty());
