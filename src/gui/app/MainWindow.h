@@ -312,7 +312,6 @@ private:
     void buildMeterActions();
     void mergeImportedTable();
     void installCableSidePane();
-    template <class Command> auto runEdit(Change what, Command&& command);
     void showElevationMenu(int electrode, const QPoint& globalPos);
     void importTopography();
     bool startKelx64Loader();

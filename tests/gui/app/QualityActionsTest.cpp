@@ -3,7 +3,7 @@
 #include "gui/app/MainWindow.h"
 
 #include "ShellTestSupport.h"
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/display/DisplayPanel.h"
 #include "gui/display/OppositeSectionsWindow.h"
 #include "gui/display/PseudoSectionView.h"
