@@ -290,7 +290,7 @@ bool MainWindow::addElectrodeAtCurrent()
         showMessage(messageText(*out.message));
     if (out.changed) {
         m_cablePage->grid()->setCurrentCell(std::min(current + 1, m_cablePage->grid()->rowCount() - 1), 1);
-        emit m_controller->settingsChanged();
+        m_controller->changeSettings([](Workbench& wb) { wb.followProtocolName(); });
     }
     return out.changed;
 }
@@ -307,28 +307,39 @@ bool MainWindow::removeCurrentElectrode()
     if (out.removedRows > 0)
         showMessage(tr("Measurements that used the removed electrode were removed: %1").arg(out.removedRows));
     if (out.changed)
-        emit m_controller->settingsChanged();
+        m_controller->changeSettings([](Workbench& wb) { wb.followProtocolName(); });
     return out.changed;
 }
 
 bool MainWindow::reverseCableCommand()
 {
-    return m_controller->run(Change::Cable, [](Document& doc) { return reverseCable(doc); });
+    return cableCommand([](Document& doc) { return static_cast<int>(reverseCable(doc)); }) > 0;
 }
 
 bool MainWindow::sortCableCommand()
 {
-    return m_controller->run(Change::Cable, [](Document& doc) { return sortCableSet(doc); });
+    return cableCommand([](Document& doc) { return static_cast<int>(sortCableSet(doc)); }) > 0;
 }
 
 int MainWindow::interpolateElevationAt(int electrode)
 {
-    return m_controller->run(Change::Cable, [&](Document& doc) { return interpolateElevation(doc, electrode); });
+    return cableCommand([electrode](Document& doc) { return interpolateElevation(doc, electrode); });
 }
 
 bool MainWindow::inverseLine()
 {
-    return m_controller->run(Change::Cable, [](Document& doc) { return reverseElevations(doc); });
+    return cableCommand([](Document& doc) { return static_cast<int>(reverseElevations(doc)); }) > 0;
+}
+
+int MainWindow::cableCommand(const std::function<int(Document&)>& command)
+{
+    // A command that found nothing to do is no change: nothing to save, no undo step.
+    int done = 0;
+    m_controller->runChecked([&](Document& doc) {
+        done = command(doc);
+        return done > 0 ? Change::Cable : Change::None;
+    });
+    return done;
 }
 
 void MainWindow::showElevationMenu(int electrode, const QPoint& globalPos)
