@@ -96,7 +96,8 @@ bool ElectrodeTableView::openPopupAt(int line, int column, const QPoint& globalP
 
 void ElectrodeTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    // The scroll area hands the viewport's event on with the viewport's position.
+    const QModelIndex index = indexAt(event->pos());
     if (index.isValid() && openPopupAt(index.row(), index.column(), event->globalPos()))
         event->accept();
 }

@@ -27,7 +27,9 @@
 #include "gui/app/SettingsPage.h"
 #include <QAction>
 #include <QAreaSeries>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -149,6 +151,15 @@ TEST(EditActions, ElectrodeTableSelectsAndKeepsComments)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 10);
     EXPECT_FALSE(table->openPopupAt(3, 0, {})) << "the number column opens no pop-up";
+    // A real right click acts on the row under the mouse, the first row included.
+    for (const int row : {0, 1, 6}) {
+        const QRect r = table->visualItemRect(table->item(row, 2));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, r.center(), table->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(table->viewport(), &click);
+        EXPECT_EQ(table->popupElectrode(), row);
+        ASSERT_TRUE(table->popupMenu()->isVisible()) << row;
+        table->popupMenu()->hide();
+    }
     ASSERT_TRUE(table->openPopupAt(3, 2, {}));
     table->popupMenu()->hide();
     table->popupMenu()->findChild<QAction*>("N62")->trigger(); // electrode 3 as a current electrode
