@@ -19,7 +19,9 @@ void DocumentController::end(Change what, QObject* origin)
     // A command that put a changed copy in place keeps the count going up.
     m_wb.document.revision = std::max(m_wb.document.revision, m_revisionBefore);
     finishChange(m_wb.document, what);
-    m_wb.undoRing.takeSnapshot(m_wb.document);
+    // Each command that changed something is one undo step, whichever columns it touched.
+    if (what != Change::None)
+        m_wb.undoRing.pushSnapshot(m_wb.document);
     announce(what, origin);
 }
 
@@ -35,6 +37,15 @@ void DocumentController::replaceDocument(Document loaded)
 bool DocumentController::undo()
 {
     if (!m_wb.undoRing.undo(m_wb.document))
+        return false;
+    finishChange(m_wb.document, Change::Document);
+    announce(Change::Document, nullptr);
+    return true;
+}
+
+bool DocumentController::redo()
+{
+    if (!m_wb.undoRing.redo(m_wb.document))
         return false;
     finishChange(m_wb.document, Change::Document);
     announce(Change::Document, nullptr);

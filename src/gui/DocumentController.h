@@ -93,6 +93,8 @@ public:
     void replaceDocument(Document loaded);
     /// "UnDo": back to the snapshot before the newest; false when there is none.
     bool undo();
+    /// "Redo": the document as it was before the newest undo; false when there is none.
+    bool redo();
     /// Takes an undo snapshot when the document changed since the last one.
     void takeSnapshot();
     /// The current measurement row of the grid or the display (-1: none).

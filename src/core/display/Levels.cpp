@@ -16,8 +16,15 @@ ValueRange valueRange(double dataMin, double dataMax, bool useUserLimits, double
     const bool ignore = (logScale && userMin <= 0.0) || userMax <= userMin || isNoValue(userMin) || !useUserLimits;
     if (ignore) {
         r = {dataMin, dataMax};
-        userMin = dataMin;
-        userMax = dataMax;
+        // A nearly homogeneous section would be contoured over its noise: the data
+        // range spans at least kMinRelativeSpan of its magnitude, about its middle.
+        const double magnitude = std::max(std::fabs(r.lo), std::fabs(r.hi));
+        if (r.lo != r.hi && r.hi - r.lo < kMinRelativeSpan * magnitude) {
+            const double middle = (r.lo + r.hi) / 2, half = kMinRelativeSpan * magnitude / 2;
+            r = {middle - half, middle + half};
+        }
+        userMin = r.lo;
+        userMax = r.hi;
     } else {
         r = {userMin, userMax};
     }

@@ -13,9 +13,13 @@ struct ValueRange {
     double hi = 0.0;
 };
 
+/// The smallest span of a data range relative to its magnitude.
+inline constexpr double kMinRelativeSpan = 0.05;
+
 /// The contour range from the data range and the user limits. The user limits are ignored when
 /// they are off, unset (userMin is NoValue), not ascending, or when logScale is on and userMin <= 0;
-/// then the data range is used and written back into userMin and userMax. A constant range is
+/// then the data range is used and written back into userMin and userMax; a data range narrower
+/// than kMinRelativeSpan of its magnitude is widened to that span about its middle. A constant range is
 /// widened to (lo / 100, hi * 100), kept ascending for negative values.
 ValueRange valueRange(double dataMin, double dataMax, bool useUserLimits, double& userMin, double& userMax,
                       bool logScale);

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "core/model/SwitchingTypes.h"
 
+#include "core/model/MeasurementRow.h"
+#include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 
 #include <algorithm>
@@ -183,6 +185,49 @@ SwitchingTypeView applySwitchingType(Document& doc, SwitchingType type, Edition 
     doc.defaultCurrentIndex = clampIndex(doc.defaultCurrentIndex, doc.currentsTable.size());
     doc.frequencyIndex = doc.defaultFrequencyIndex;
     return switchingTypeView(doc, edition);
+}
+
+SwitchingTypeChange changeSwitchingType(Document& doc, SwitchingType type, Edition edition)
+{
+    // Each row's current in amperes before the table changes.
+    std::vector<double> amperes(doc.measurements.size(), NoValue);
+    for (size_t i = 0; i < doc.measurements.size(); ++i)
+        if (hasValue(doc.measurements[i][col::Current]))
+            amperes[i] = doc.currentOf(doc.measurements[i][col::Current]);
+    SwitchingTypeChange change;
+    change.view = applySwitchingType(doc, type, edition);
+    const std::vector<double>& table = doc.currentsTable;
+    if (table.empty())
+        return change;
+    for (size_t i = 0; i < amperes.size(); ++i) {
+        const double a = amperes[i];
+        if (isNoValue(a))
+            continue;
+        size_t best = 0;
+        for (size_t k = 1; k < table.size(); ++k)
+            if (std::fabs(table[k] - a) < std::fabs(table[best] - a))
+                best = k;
+        doc.measurements[i][col::Current] = static_cast<double>(best);
+        if (std::fabs(table[best] - a) > 1e-9 * std::max(1.0, std::fabs(a))) {
+            ++change.rowsReplaced;
+            const std::pair<double, double> pair{a * 1000, table[best] * 1000};
+            if (std::find(change.replaced.begin(), change.replaced.end(), pair) == change.replaced.end())
+                change.replaced.push_back(pair);
+        }
+    }
+    std::sort(change.replaced.begin(), change.replaced.end());
+    return change;
+}
+
+std::string replacedCurrentsText(const SwitchingTypeChange& change)
+{
+    std::string out;
+    for (const auto& [from, to] : change.replaced) {
+        if (!out.empty())
+            out += ", ";
+        out += CompactNumber(from, 1, true) + " \u2192 " + CompactNumber(to, 1, true);
+    }
+    return out;
 }
 
 } // namespace tesk

@@ -79,6 +79,23 @@ std::vector<double> switchingFrequencyTable(SwitchingType type);
 /// table in force; a document without one gets the start-up type's table.
 SwitchingTypeView applySwitchingType(Document& doc, SwitchingType type, Edition edition);
 
+/// What a change of switching type did to the rows' currents.
+struct SwitchingTypeChange {
+    SwitchingTypeView view;
+    /// Currents (mA) the new table lacks, each with the nearest one it offers
+    /// that the rows now use; empty when every row kept its current.
+    std::vector<std::pair<double, double>> replaced;
+    int rowsReplaced = 0; ///< rows whose current is one of those
+};
+
+/// The user's change of switching type: applySwitchingType, but every row with a
+/// current keeps it in mA (rows hold an index into the type's table): the index
+/// of the same current in the new table, else of the nearest one, reported.
+SwitchingTypeChange changeSwitchingType(Document& doc, SwitchingType type, Edition edition);
+
+/// The text of a change's replaced currents ("20 → 25, 50 → 40"), empty when none.
+std::string replacedCurrentsText(const SwitchingTypeChange& change);
+
 /// The view of the switching type in force in the document, its tables and
 /// indices as they stand (a loaded project keeps its own default current).
 SwitchingTypeView switchingTypeView(const Document& doc, Edition edition);

@@ -8,6 +8,7 @@ void UndoRing::clearUndo()
 {
     for (bufrec& s : m_slots)
         s.stamp = s.prev = -1;
+    m_undone.clear();
 }
 
 int UndoRing::newest() const
@@ -57,9 +58,25 @@ bool UndoRing::takeSnapshot(const Document& doc)
     if (doc.cableSet.empty())
         return false;
     const int n = newest();
-    const int t = target();
     if (n >= 0 && unchanged(doc, m_slots[static_cast<size_t>(n)]))
         return false;
+    store(doc);
+    return true;
+}
+
+bool UndoRing::pushSnapshot(const Document& doc)
+{
+    if (doc.cableSet.empty())
+        return false;
+    store(doc);
+    return true;
+}
+
+void UndoRing::store(const Document& doc)
+{
+    const int n = newest();
+    const int t = target();
+    m_undone.clear();
     // A snapshot whose predecessor is about to be overwritten loses it: undo
     // must never restore the new contents of a reused slot.
     for (bufrec& s : m_slots)
@@ -74,7 +91,7 @@ bool UndoRing::takeSnapshot(const Document& doc)
     slot.mnClasses = doc.mnClasses;
     slot.prev = n;
     slot.stamp = n >= 0 ? m_slots[static_cast<size_t>(n)].stamp + 1 : 1;
-    return true;
+    ++slot.writes;
 }
 
 bool UndoRing::undo(Document& doc)
@@ -87,8 +104,40 @@ bool UndoRing::undo(Document& doc)
     const int p = m_slots[static_cast<size_t>(n)].prev;
     if (p < 0)
         return false;
-    m_slots[static_cast<size_t>(n)].stamp = m_slots[static_cast<size_t>(n)].prev = -1;
+    bufrec& undone = m_slots[static_cast<size_t>(n)];
+    m_undone.emplace_back(n, undone.writes);
+    // Redo puts it back after this one.
+    undone.stamp = -1;
+    undone.prev = p;
     const bufrec& s = m_slots[static_cast<size_t>(p)];
+    doc.measurements = s.measurements;
+    doc.cableSet = s.cableSet;
+    doc.profiles = s.profiles;
+    doc.auxStatistics = s.auxStatistics;
+    doc.levels = s.levels;
+    doc.mnClasses = s.mnClasses;
+    return true;
+}
+
+bool UndoRing::canRedo() const
+{
+    if (m_undone.empty())
+        return false;
+    const auto [slot, writes] = m_undone.back();
+    const bufrec& s = m_slots[static_cast<size_t>(slot)];
+    return s.stamp == -1 && s.writes == writes;
+}
+
+bool UndoRing::redo(Document& doc)
+{
+    if (!canRedo() || doc.cableSet.empty())
+        return false;
+    const int slot = m_undone.back().first;
+    m_undone.pop_back();
+    bufrec& s = m_slots[static_cast<size_t>(slot)];
+    const int n = newest();
+    s.prev = n;
+    s.stamp = n >= 0 ? m_slots[static_cast<size_t>(n)].stamp + 1 : 1;
     doc.measurements = s.measurements;
     doc.cableSet = s.cableSet;
     doc.profiles = s.profiles;

@@ -403,7 +403,13 @@ void MainWindow::onSwitchingTypeChosen(int index)
             return;
         }
     }
-    applySwitchingType(index);
+    // Rows keep their currents in mA; what the new type lacks is said.
+    SwitchingTypeChange change;
+    m_controller->run(Change::Rows,
+                      [&](Document& d) { change = changeSwitchingType(d, switchingTypeAt(index), m_edition); });
+    showSwitchingView(change.view);
+    if (!change.replaced.empty())
+        showMessage(messageText(MsgId::CurrentsReplaced) + QString::fromStdString(replacedCurrentsText(change)));
 }
 
 QString MainWindow::messageText(MsgId id) const

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tesk;
@@ -75,14 +76,23 @@ TEST(ValueRange, UserLimitsAndConstantValues)
         {"descending user limits", 2, 80, true, 50, 40, false, 2, 80, 2, 80},
         {"unset user minimum", 2, 80, true, NoValue, 40, false, 2, 80, 2, 80},
         {"limits off", 2, 80, false, 10, 40, false, 2, 80, 2, 80},
+        // A homogeneous line spans 5 % of its magnitude about its middle, not its noise.
+        {"homogeneous line", 99.997, 100.006, false, NoValue, NoValue, false, 100.0015 - 2.50015, 100.0015 + 2.50015,
+         100.0015 - 2.50015, 100.0015 + 2.50015},
+        {"homogeneous negative line", -100.006, -99.997, false, NoValue, NoValue, false, -100.0015 - 2.50015,
+         -100.0015 + 2.50015, -100.0015 - 2.50015, -100.0015 + 2.50015},
+        {"5.1 % of the magnitude is kept", 95, 100.1, false, NoValue, NoValue, false, 95, 100.1, 95, 100.1},
+        {"narrow user limits are the user's", 2, 80, true, 99.997, 100.006, false, 99.997, 100.006, 99.997, 100.006},
     };
     for (const Case& c : cases) {
         double umin = c.userMin, umax = c.userMax;
         const ValueRange r = valueRange(c.dataMin, c.dataMax, c.use, umin, umax, c.log);
-        EXPECT_DOUBLE_EQ(r.lo, c.lo) << c.name;
-        EXPECT_DOUBLE_EQ(r.hi, c.hi) << c.name;
-        EXPECT_EQ(umin, c.userMinAfter) << c.name;
-        EXPECT_EQ(umax, c.userMaxAfter) << c.name;
+        // Within rounding of the widening arithmetic.
+        const auto tol = [](double v) { return 1e-12 * std::max(1.0, std::fabs(v)); };
+        EXPECT_NEAR(r.lo, c.lo, tol(c.lo)) << c.name;
+        EXPECT_NEAR(r.hi, c.hi, tol(c.hi)) << c.name;
+        EXPECT_NEAR(umin, c.userMinAfter, tol(c.userMinAfter)) << c.name;
+        EXPECT_NEAR(umax, c.userMaxAfter, tol(c.userMaxAfter)) << c.name;
     }
     // Levels of the constant case spread over 0.05 ... 500 on both scales.
     const std::vector<double> lin = computeLevels(0.05, 500, 15, false);

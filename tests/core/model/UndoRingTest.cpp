@@ -60,3 +60,44 @@ TEST(UndoRing, WalksBackAndOverwritesOldestWithoutLooping)
     EXPECT_TRUE(ring.undo(doc));
     EXPECT_EQ(doc.cableSet[0].x, 2);
 }
+
+// A command's step holds even when it touched only columns the timer does not
+// compare (a current index); redo walks forward again until a new step is taken.
+TEST(UndoRing, EveryPushedStepUndoesAloneAndRedoes)
+{
+    UndoRing ring;
+    Document doc = test::lineDocument(4);
+    doc.measurements = {test::row(0, 1, 2, 3)};
+    doc.measurements[0][col::Current] = 1;
+    ASSERT_TRUE(ring.pushSnapshot(doc));
+    doc.measurements[0][col::Current] = 2; // the current alone
+    ASSERT_TRUE(ring.pushSnapshot(doc));
+    doc.measurements[0][col::ObservedUI] = 7;
+    ASSERT_TRUE(ring.pushSnapshot(doc));
+    EXPECT_FALSE(ring.canRedo());
+
+    ASSERT_TRUE(ring.undo(doc));
+    EXPECT_EQ(doc.measurements[0][col::Current], 2) << "one step back: only the U/I edit is undone";
+    EXPECT_EQ(doc.measurements[0][col::ObservedUI], NoValue);
+    ASSERT_TRUE(ring.undo(doc));
+    EXPECT_EQ(doc.measurements[0][col::Current], 1);
+    EXPECT_FALSE(ring.undo(doc));
+
+    ASSERT_TRUE(ring.redo(doc));
+    EXPECT_EQ(doc.measurements[0][col::Current], 2);
+    ASSERT_TRUE(ring.redo(doc));
+    EXPECT_EQ(doc.measurements[0][col::ObservedUI], 7);
+    EXPECT_FALSE(ring.redo(doc));
+    // Undo and redo again along the same chain.
+    ASSERT_TRUE(ring.undo(doc));
+    EXPECT_EQ(doc.measurements[0][col::ObservedUI], NoValue);
+
+    // A new step forgets what could be redone.
+    doc.measurements[0][col::Current] = 3;
+    ring.pushSnapshot(doc);
+    EXPECT_FALSE(ring.canRedo());
+    EXPECT_FALSE(ring.redo(doc));
+    EXPECT_EQ(doc.measurements[0][col::Current], 3);
+    ASSERT_TRUE(ring.undo(doc));
+    EXPECT_EQ(doc.measurements[0][col::Current], 2);
+}

@@ -149,6 +149,33 @@ TEST_F(MainWindowTest, SwitchingWithPlannedProtocolAppliesAtOnce)
     EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
+// Planned currents stay the same in mA across a change of switching type; one
+// the new type does not offer becomes the nearest it does, and the user is told.
+TEST_F(MainWindowTest, SwitchingKeepsPlannedCurrentsInMilliamperes)
+{
+    MainWindow w;
+    test::RecordedDialogs dialogs;
+    dialogs.attach(w);
+    Document& doc = w.workbench().document;
+    ASSERT_EQ(indexOf(doc.switchingType), 2);
+    doc.measurements = {plannedRow(0, 3, 1, 2), plannedRow(1, 4, 2, 3), plannedRow(2, 5, 3, 4)};
+    doc.measurements[0][col::Current] = 4; // 20 mA in the KELx64 table
+    doc.measurements[1][col::Current] = 5; // 31.6 mA
+    doc.measurements[2][col::Current] = 8; // 100 mA
+    ASSERT_NEAR(doc.currentOf(4), 0.020, 1e-12);
+    ASSERT_NEAR(doc.currentOf(5), 0.0316, 1e-12);
+
+    child<QComboBox>(w, "ComboBox21")->setCurrentIndex(0);
+    ASSERT_EQ(indexOf(doc.switchingType), 0);
+    EXPECT_NEAR(doc.currentOf(doc.measurements[0][col::Current]), 0.020, 1e-12);
+    EXPECT_NEAR(doc.currentOf(doc.measurements[1][col::Current]), 0.020, 1e-12) << "31.6 mA: the nearest is 20";
+    EXPECT_NEAR(doc.currentOf(doc.measurements[2][col::Current]), 0.100, 1e-12);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].endsWith(QString::fromUtf8("31.60 \u2192 20")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(w.hasUnsavedChanges()) << "the switching type is part of the project";
+}
+
 TEST_F(MainWindowTest, SwitchingWithMeasuredDataAsksFirst)
 {
     MainWindow w;
