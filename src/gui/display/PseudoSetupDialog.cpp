@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/PseudoSetupDialog.h"
 
-#include "gui/display/PicturePainter.h"
+#include "picture/PicturePainter.h"
 #include "gui/display/PseudoSectionView.h"
 
 #include "core/numeric/NumberText.h"
