@@ -226,6 +226,21 @@ void refuseUtf16(const std::string& path, std::string_view head)
 OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
                         const DispatchContext& context, std::function<void()> releaseText = {});
 
+// What the reader of a load is told: the file's path, the settings in force and the answers.
+ReadContext readContextOf(const std::string& path, const DispatchContext& context)
+{
+    ReadContext read;
+    read.path = path;
+    read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
+    read.live.criteria = context.criteria;
+    read.live.ipWindows.clear(); // a load starts without IP windows
+    read.answers = context.answers;
+    read.progress = context.progress;
+    // The column-text extensions name the survey type before any reader runs.
+    read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
+    return read;
+}
+
 } // namespace
 
 OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
@@ -250,16 +265,8 @@ namespace {
 OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
                         const DispatchContext& context, std::function<void()> releaseText)
 {
-    ReadContext read;
+    ReadContext read = readContextOf(path, context);
     read.releaseText = std::move(releaseText);
-    read.path = path;
-    read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
-    read.live.criteria = context.criteria;
-    read.live.ipWindows.clear(); // a load starts without IP windows
-    read.answers = context.answers;
-    read.progress = context.progress;
-    // The column-text extensions name the survey type before any reader runs.
-    read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
 
     Progress& progress = read.progressOrNone();
     progress.report(0.0, "reading");
@@ -363,6 +370,20 @@ std::optional<ReceiverQuestion> receiverQuestion(const std::string& path, const 
     q.data = listing ? parseVyrListing(bytes, path) : parseMery24(bytes, path);
     q.window = measurementSetWindow(protocol, q.data, std::filesystem::path(path).filename().string(), lang);
     return q;
+}
+
+std::vector<ReadQuestion> readerQuestions(const std::string& path, const DispatchContext& context)
+{
+    const std::string bytes = readFileBytes(path, context.readLimit);
+    refuseUtf16(path, bytes.substr(0, std::min(bytes.size(), identifyBytes)));
+    const Format& format = formatOfLoad(path, bytes, context);
+    // MERY-24 data without rows to merge into are refused by the read: nothing to ask first.
+    const bool nothingToMerge = !context.protocol || context.protocol->measurements.empty();
+    if (!format.prepare || (format.name == "mery24" && nothingToMerge))
+        return {};
+    std::vector<ReadQuestion> open = format.prepare(bytes, readContextOf(path, context));
+    std::erase_if(open, [&](const ReadQuestion& q) { return context.answers.contains(q.key); });
+    return open;
 }
 
 void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::string, std::string>& out)

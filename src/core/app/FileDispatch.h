@@ -126,6 +126,11 @@ struct ReceiverQuestion {
 /// merge into, which the read then reports). Throws IoError or FormatError.
 std::optional<ReceiverQuestion> receiverQuestion(const std::string& path, const DispatchContext& context,
                                                  Language lang);
+/// The questions the file's reader, chosen as dispatchFile chooses it, asks of
+/// it in this context before it reads (its prepare), less those context.answers
+/// answers already; empty for a reader that asks nothing. The window asks them
+/// before it opens the file. Throws IoError or FormatError.
+std::vector<ReadQuestion> readerQuestions(const std::string& path, const DispatchContext& context);
 /// The window's answers as the dispatcher takes them (keys "set", "set-current",
 /// "current", "remeasurements", "continue").
 void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::string, std::string>& out);

@@ -194,6 +194,14 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
                 return false;
             putReceiverAnswers(*answers, context.answers);
         }
+        // Whatever else the reader asks (an electrode spacing), each in a box of its own.
+        for (const ReadQuestion& q : readerQuestions(path.toStdString(), context)) {
+            const std::optional<QString> answer =
+                m_dialogs.askTitledText(QFileInfo(path).fileName(), toQt(q.text), toQt(q.defaultAnswer));
+            if (!answer)
+                return false;
+            context.answers[q.key] = answer->trimmed().toStdString();
+        }
         const bool finished = runBusy(tr("Opening %1").arg(QFileInfo(path).fileName()), [&](Progress& progress) {
             context.progress = &progress;
             opened = dispatchFile(path.toStdString(), context);

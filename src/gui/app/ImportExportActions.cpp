@@ -3,10 +3,10 @@
 // Field values from any table or spreadsheet, and the IP exports for 2-D and 1-D inversion.
 #include "gui/app/MainWindow.h"
 
+#include "gui/QtText.h"
 #include "gui/app/DocumentController.h"
 #include "gui/app/SoundingExportDialog.h"
 #include "gui/app/TableImportWindow.h"
-#include "gui/QtText.h"
 
 #include "core/app/FileDispatch.h"
 #include "core/formats/FormatRegistry.h"

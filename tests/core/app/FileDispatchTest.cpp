@@ -223,6 +223,35 @@ TEST(FileDispatch, TheReadersQuestionsAreHeardBeforeItReads)
     EXPECT_EQ(heard, std::vector<std::string>{"vyr-listing: set set-current current"});
 }
 
+TEST(FileDispatch, TheWindowHearsTheQuestionsItHasNotAnswered)
+{
+    const std::string ohmPi = TESK_TESTDATA_DIR "/ohmpi/dipole_dipole_12.csv";
+    const std::string mery = TESK_TESTDATA_DIR "/receiver/mery24.txt";
+    auto keys = [](const std::vector<ReadQuestion>& questions) {
+        std::vector<std::string> out;
+        for (const ReadQuestion& q : questions)
+            out.push_back(q.key + "=" + q.defaultAnswer);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    DispatchContext context;
+    EXPECT_EQ(keys(readerQuestions(ohmPi, context)), V{"spacing=1"});
+    EXPECT_EQ(keys(readerQuestions(TESK_TESTDATA_DIR "/abem/dipole_dipole_12.xml", context)), V{"spacing=5"})
+        << "the start document's spacing";
+    EXPECT_TRUE(readerQuestions(TESK_TESTDATA_DIR "/receiver/pole-dipole-12.qpx", context).empty());
+    context.answers["spacing"] = "3";
+    EXPECT_TRUE(readerQuestions(ohmPi, context).empty()) << "answered already";
+
+    // MERY-24 data ask their set only when there are rows to merge them into.
+    context.answers.clear();
+    context.reader = "mery24";
+    EXPECT_TRUE(readerQuestions(mery, context).empty());
+    const Document protocol = openDocument(TESK_TESTDATA_DIR "/receiver/pole-dipole-12.qpx");
+    context.protocol = &protocol;
+    EXPECT_EQ(readerQuestions(mery, context).size(), 4u);
+    EXPECT_THROW(readerQuestions(TESK_TESTDATA_DIR "/receiver/missing.txt", context), IoError);
+}
+
 TEST(RecentFiles, NewestFirstFiveAtMostKnownPathsStay)
 {
     std::vector<std::string> recent{"a.qpx", "b.qpx", "c.qpx"};
