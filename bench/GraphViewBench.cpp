@@ -2,6 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 // The graph view on screen: 100 000 rows in about 2 000 curves built into the display
 // panel and painted, and a repaint (hover, legend change).
+#include "gui/DocumentController.h"
 #include "gui/display/DisplayPanel.h"
 #include "gui/display/GraphPanel.h"
 
@@ -32,7 +33,8 @@ void BM_GraphViewBuildAndPaint(benchmark::State& state)
 {
     test::guiApp();
     Workbench& wb = bench();
-    gui::DisplayPanel panel(wb);
+    gui::DocumentController controller(wb);
+    gui::DisplayPanel panel(controller);
     panel.resize(1200, 600);
     panel.show();
     size_t curves = 0;
@@ -53,7 +55,8 @@ void BM_GraphViewRepaint(benchmark::State& state)
 {
     test::guiApp();
     Workbench& wb = bench();
-    gui::DisplayPanel panel(wb);
+    gui::DocumentController controller(wb);
+    gui::DisplayPanel panel(controller);
     panel.resize(1200, 600);
     panel.show();
     panel.setViewMode(2);

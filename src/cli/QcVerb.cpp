@@ -4,6 +4,7 @@
 
 #include "cli/JsonOutput.h"
 #include "core/formats/FormatRegistry.h"
+#include "core/model/ChangeStep.h"
 #include "core/numeric/NumberText.h"
 #include "core/quality/Averaging.h"
 #include "core/quality/ElectrodeHealth.h"
@@ -144,8 +145,11 @@ void addQcVerb(CLI::App& app, VerbAction& action)
             // Reciprocals first, so a repeated row enters its repeat pair already averaged with its reciprocal.
             if (o->averageReciprocals)
                 done.emplace_back("averageReciprocals", AverageReciprocals(doc, lang));
-            if (o->averageRepeats)
+            if (o->averageRepeats) {
                 done.emplace_back("averageRepeats", AverageRepeats(doc, lang));
+                if (done.back().second.removedRows > 0)
+                    finishChange(doc, Change::Rows);
+            }
             std::optional<ErrorStatistics> stats;
             if (o->stats == "weights")
                 stats = WeightVariance(doc, lang);

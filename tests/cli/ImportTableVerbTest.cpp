@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -74,4 +75,31 @@ TEST(ImportTableVerb, RefusesBadColumnsAndTables)
     std::ofstream(words) << "no numbers\n";
     EXPECT_EQ(runProcess(kTesk + " import-table " + protocol + " " + words + " --column 1=Ind -o " + temp("y.qpx")).code,
               1);
+}
+
+// U/I of an imported row is its voltage over its own measured current, in the
+// document and in the Res2dInv export read back: 106.1 mV at 100 mA is 1.061 Ω,
+// never 106.1 mV over the current setting.
+TEST(ImportTableVerb, ResistanceUsesTheRowsMeasuredCurrent)
+{
+    const std::string table = temp("field.txt");
+    std::ofstream(table) << "1\t0.10610\t100\n";
+    const std::string out = temp("out.qpx");
+    const auto run = runProcess(kTesk + " import-table " + plannedProtocol() + " " + table +
+                                    " --column 1=Ind --column 2=A1-V:V --column 3=I:mA -o " + out,
+                                true);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const nlohmann::json doc = nlohmann::json::parse(runProcess(kTesk + " dump --json " + out).out);
+    const nlohmann::json& row = doc["rows"][0];
+    EXPECT_NEAR(row[23].get<double>(), 0.1061 / 0.100, 1e-12);
+
+    const std::string dat = temp("out.dat");
+    ASSERT_EQ(runProcess(kTesk + " convert " + out + " " + dat).code, 0);
+    const nlohmann::json back = nlohmann::json::parse(runProcess(kTesk + " dump --json " + dat).out);
+    ASSERT_FALSE(back["rows"].empty());
+    // The export may write the pair in the other order; the magnitude is the row's U/I.
+    EXPECT_NEAR(std::fabs(back["rows"][0][23].get<double>()), 1.061, 1e-9);
+    EXPECT_NEAR(back["rows"][0][23].get<double>() / back["rows"][0][6].get<double>(),
+                row[23].get<double>() / row[6].get<double>(), 1e-9)
+        << "the same apparent resistivity";
 }

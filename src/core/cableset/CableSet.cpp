@@ -403,9 +403,9 @@ void computeHorizontalPositions(Document& doc)
         doc.cableSet[i].xHoriz = x[i];
 }
 
-CableChart drawCableChart(Document& doc, int highlight, bool highlightShown)
+CableChart drawCableChart(const Document& doc, int highlight, bool highlightShown)
 {
-    computeHorizontalPositions(doc);
+    const std::vector<double> horizontal = horizontalPositions(doc.cableSet);
     CableChart chart;
     const auto type = static_cast<SurveyType>(doc.surveyType);
     const bool land2D = type == SurveyType::Land2D;
@@ -417,7 +417,7 @@ CableChart drawCableChart(Document& doc, int highlight, bool highlightShown)
         CablePoint p;
         p.electrode = static_cast<int>(i);
         if (land2D) {
-            p.x = e.xHoriz;
+            p.x = horizontal[i];
             p.y = e.elev;
         } else if (type == SurveyType::CrossBorehole2D) {
             p.x = e.x;

@@ -130,11 +130,11 @@ struct CableChart {
     bool yInverted = false;         ///< vertical axis runs downwards
 };
 
-/// `drawCableChart` without the drawing: recomputes xHoriz and returns the points
-/// (Land 2D: xHoriz/elev, cross-borehole: x/z, other types: x/y map), colours,
+/// `drawCableChart` without the drawing: the points at horizontal positions worked out from x and elev
+/// (Land 2D: horizontal/elev, cross-borehole: x/z, other types: x/y map), colours,
 /// shapes, labels and axes. highlight is the electrode drawn red while
 /// highlightShown ("Cable table/graph" checked); -1 for none.
-CableChart drawCableChart(Document& doc, int highlight, bool highlightShown);
+CableChart drawCableChart(const Document& doc, int highlight, bool highlightShown);
 
 /// Status-bar text of a cursor position on the cable chart: "x y".
 std::string cableCursorText(double x, double y);

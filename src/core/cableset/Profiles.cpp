@@ -59,7 +59,6 @@ bool selectActiveProfile(Document& doc, int index)
 {
     if (index < 0 || index >= static_cast<int>(doc.profiles.size()))
         return false;
-    markChanged(doc);
     doc.activeProfile = index;
     for (elecrec& e : doc.cableSet)
         e.onProfile = 0;

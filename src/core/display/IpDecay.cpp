@@ -302,7 +302,6 @@ bool deleteDecayPoint(Document& doc, int row, int pointIndex)
         return false;
     r[held.columns[static_cast<size_t>(pointIndex)]] = NoValue;
     refreshChargeability(doc, r);
-    finishChange(doc, Change::Values);
     return true;
 }
 
@@ -324,10 +323,8 @@ int deleteDecayWindowsInRectangle(Document& doc, int row, bool volts, double t0,
             ++cleared;
         }
     }
-    if (cleared > 0) {
+    if (cleared > 0)
         refreshChargeability(doc, r);
-        finishChange(doc, Change::Values);
-    }
     return cleared;
 }
 
@@ -336,11 +333,7 @@ DecayOffsetOutcome RemoveDecayOffset(Document& doc, int row)
     if (row < 0 || static_cast<size_t>(row) >= doc.measurements.size())
         return DecayOffsetOutcome::NothingToFit;
     MeasurementRow& r = doc.measurements[static_cast<size_t>(row)];
-    const MeasurementRow before = r;
-    const DecayOffsetOutcome outcome = removeDecayOffsetRow(doc, r);
-    if (!(r == before))
-        finishChange(doc, Change::Values);
-    return outcome;
+    return removeDecayOffsetRow(doc, r);
 }
 
 DecayOffsetSummary RemoveDecayOffsetAll(Document& doc, Progress& progress)
@@ -380,7 +373,6 @@ DecayOffsetSummary RemoveDecayOffsetAll(Document& doc, Progress& progress)
         done = end;
         progress.report(static_cast<double>(done) / static_cast<double>(rows), {});
     }
-    bool changed = false;
     for (size_t i = 0; i < done; ++i) {
         switch (outcomes[i]) {
         case DecayOffsetOutcome::Applied:
@@ -393,11 +385,8 @@ DecayOffsetSummary RemoveDecayOffsetAll(Document& doc, Progress& progress)
             ++summary.skipped;
             break;
         }
-        changed = changed || (changes[i] & 1) != 0;
         summary.windowsChanged += (changes[i] & 2) != 0;
     }
-    if (changed)
-        finishChange(doc, Change::Values);
     return summary;
 }
 

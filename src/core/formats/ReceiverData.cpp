@@ -271,7 +271,6 @@ ReceiverMerge mergeReceiverData(Document& protocol, const ReceiverData& data, co
             ++result.rowsFilled;
         }
     }
-    finishChange(protocol, result.rowsFilled > 0 ? Change::Values : Change::None);
     return result;
 }
 
@@ -298,7 +297,6 @@ Document newDataSetFromListing(const ReceiverData& data, const MeasurementSetAns
             continue;
         fillFromListing(doc, static_cast<int>(r), data.records[static_cast<size_t>(position)], answers, context.criteria);
     }
-    finishChange(doc, Change::Values);
     return doc;
 }
 

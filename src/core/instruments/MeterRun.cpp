@@ -568,8 +568,6 @@ MeterRunResult runProtocol(Document& doc, const std::vector<int>& gridOrder, Met
         device.stopGenerator();
     if (file.is_open())
         file.close();
-    if (result.rowsMeasured > 0)
-        markChanged(doc);
     result.stopped = stop;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;

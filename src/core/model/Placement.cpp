@@ -116,7 +116,6 @@ void placeValues(Document& doc, MeasurementRow& row, int A, int B, int M, int N)
 
 void refreshAllMeasurements(Document& doc)
 {
-    markChanged(doc);
     recomputeProfiles(doc);
     for (int i = 0; i < static_cast<int>(doc.measurements.size()); ++i)
         PlaceMeasurement(doc, i);

@@ -53,12 +53,6 @@ bool setIndex(Document& doc, int row, int index)
     return changed;
 }
 
-int finish(Document& doc, int changed)
-{
-    finishChange(doc, changed > 0 ? Change::Values : Change::None);
-    return changed;
-}
-
 std::string milliamperes(const Document& doc, int index, int extra)
 {
     if (index < 0 || index >= static_cast<int>(doc.currentsTable.size()))
@@ -151,7 +145,7 @@ int StepCurrents(Document& doc, const std::vector<int>& rows, int step, bool pla
         const int to = static_cast<int>(std::clamp<long long>(from + step, 0, last));
         changed += setIndex(doc, row, to);
     }
-    return finish(doc, changed);
+    return changed;
 }
 
 int StepSelectedCurrents(Document& doc, int step)
@@ -190,7 +184,7 @@ int SetCurrentForSourcePair(Document& doc, int row, int currentIndex)
         if (r.electrode(col::A) == a && r.electrode(col::B) == b)
             changed += setIndex(doc, static_cast<int>(i), currentIndex);
     }
-    return finish(doc, changed);
+    return changed;
 }
 
 std::vector<abi> buildCurrentPairs(const Document& doc)
@@ -253,7 +247,7 @@ int applyCurrentPairs(Document& doc, const std::vector<abi>& pairs)
         if (it != wanted.end())
             changed += setIndex(doc, static_cast<int>(i), it->second);
     }
-    return finish(doc, changed);
+    return changed;
 }
 
 std::vector<std::string> measurementSetCurrentChoices(const Document& doc)

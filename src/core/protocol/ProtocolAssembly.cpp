@@ -123,7 +123,6 @@ AddArraysResult AddArrays(Document& doc, const Settings& settings, ArrayGenerato
         PlaceMeasurement(doc, static_cast<int>(i));
     classifyAll(doc);
     result.added = static_cast<int>(rows.size());
-    markChanged(doc);
     return result;
 }
 
@@ -152,14 +151,12 @@ InsertRecordResult InsertRecord(Document& doc, std::optional<int> currentRow)
         PlaceMeasurement(doc, p);
         result.row = p;
     }
-    markChanged(doc);
     return result;
 }
 
 void SortDatum(Document& doc)
 {
     SortProtocol(doc.measurements, doc.cableSet);
-    markChanged(doc);
 }
 
 ReciprocalsResult AddReciprocals(Document& doc)
@@ -191,7 +188,6 @@ ReciprocalsResult AddReciprocals(Document& doc)
         doc.measurements.push_back(copy);
         ++result.added;
     }
-    markChanged(doc);
     return result;
 }
 
@@ -204,7 +200,6 @@ int AssignRepeats(Document& doc, const ErrorCriteria& criteria)
         r[col::Selected] = (again || isNoValue(r[col::AppRes])) ? 1.0 : 0.0;
         selected += r[col::Selected] == 1.0;
     }
-    markChanged(doc);
     return selected;
 }
 
@@ -259,7 +254,6 @@ int CombinePoleDipoles(Document& doc, CombineMode mode)
     for (int i = 0; i < static_cast<int>(doc.measurements.size()); ++i)
         PlaceMeasurement(doc, i);
     classifyAll(doc);
-    markChanged(doc);
     return merged;
 }
 

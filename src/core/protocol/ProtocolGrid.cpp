@@ -123,7 +123,9 @@ std::string cellText(const Document& doc, int row, int column, const SyntheticVo
             return number(r[col::ObservedUI]);
         return number(r[col::Voltage]);
     case gridcol::AppRes:
-        return number(r[col::AppRes]);
+        // A magnitude, as the pictures show it: the sign of K·U/I only says which way
+        // round the pairs were wired; the signed value stays in the row.
+        return number(hasValue(r[col::AppRes]) ? std::fabs(r[col::AppRes]) : NoValue);
     case gridcol::Chargeability:
         return number(r[col::Chargeability]);
     case gridcol::Weight:

@@ -158,7 +158,6 @@ AveragingResult AverageReciprocals(Document& doc, Language lang)
         if (k != group->second.end())
             averagePair(doc, j, *k, sums);
     }
-    finishChange(doc, sums.count > 0 ? Change::Values : Change::None);
     return result(sums, MsgId::NoReciprocals, lang);
 }
 
@@ -189,7 +188,6 @@ AveragingResult AverageRepeats(Document& doc, Language lang)
         r.removedRows = static_cast<int>(count - kept);
         doc.measurements.resize(kept);
     }
-    finishChange(doc, r.removedRows > 0 ? Change::Rows : Change::None);
     return r;
 }
 

@@ -5,7 +5,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/QtText.h"
 
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/cableset/CablePage.h"
 #include "gui/cableset/CableSidePane.h"
 #include "gui/cableset/CoordinatesWindow.h"
@@ -80,23 +80,6 @@ bool within(const QWidget* control, const QWidget* widget)
 
 } // namespace
 
-// The undo ring takes its snapshots on a timer; a command brackets itself with one
-// before and one after, so each command is undone on its own.
-template <class Command> auto MainWindow::runEdit(Change what, Command&& command)
-{
-    m_workbench.undoRing.takeSnapshot(m_workbench.document);
-    if constexpr (std::is_void_v<decltype(command(m_workbench.document))>) {
-        command(m_workbench.document);
-        m_controller->finish(what);
-        m_workbench.undoRing.takeSnapshot(m_workbench.document);
-    } else {
-        auto result = command(m_workbench.document);
-        m_controller->finish(what);
-        m_workbench.undoRing.takeSnapshot(m_workbench.document);
-        return result;
-    }
-}
-
 void MainWindow::buildEditActions()
 {
     auto add = [this](QMenu* menu, const QString& caption, const char* name, auto slot) {
@@ -142,20 +125,14 @@ void MainWindow::buildEditActions()
     add(m_elevationMenu, tr("Inverse Line"), "N89", [this] { inverseLine(); });
     connect(m_cablePage, &CablePage::elevationMenuRequested, this, &MainWindow::showElevationMenu);
 
-    m_coordinates = new CoordinatesWindow(m_workbench, this);
-    connect(m_coordinates, &CoordinatesWindow::applied, this, [this](int, bool) {
-        // A new x moves K and the plotted positions: the whole geometry follows.
-        m_workbench.undoRing.takeSnapshot(m_workbench.document);
-        m_controller->finish(Change::Cable);
-        m_workbench.undoRing.takeSnapshot(m_workbench.document);
-    });
+    m_coordinates = new CoordinatesWindow(*m_controller, this);
 
     qApp->installEventFilter(this);
 }
 
 void MainWindow::installCableSidePane()
 {
-    m_sidePane = new CableSidePane(m_workbench, this);
+    m_sidePane = new CableSidePane(*m_controller, this);
     QLayout* layout = pageContainer(MainPage::Protocol)->layout();
     m_protocolSplitter = new QSplitter(Qt::Horizontal);
     m_protocolSplitter->setObjectName("ProtocolOuterSplitter");
@@ -181,8 +158,6 @@ void MainWindow::installCableSidePane()
     connect(c, &DocumentController::currentRowChanged, pane, [pane](int row, QObject*) { pane->showMeasurement(row); });
     connect(pane->table(), &ElectrodeTableView::selectByElectrodeRequested, this,
             [this](int e, int role) { selectByElectrode(e, role); });
-    connect(pane->table(), &ElectrodeTableView::documentChanged, c,
-            [c, pane] { c->announce(Change::Values, pane->table()); });
 }
 
 void MainWindow::setCableChartShown(bool shown)
@@ -199,7 +174,7 @@ void MainWindow::rotateSubwindows()
 
 int MainWindow::removeSelectedMeasurements()
 {
-    const int removed = runEdit(Change::Rows, [](Document& doc) { return RemoveSelected(doc); });
+    const int removed = m_controller->run(Change::Rows, [](Document& doc) { return RemoveSelected(doc); });
     if (m_errors && m_errors->isVisible())
         m_errors->recompute();
     showMessage(toQt(removedMessage(removed, m_workbench.language)));
@@ -223,20 +198,21 @@ int MainWindow::removeHiddenCurves()
         shown[i] = !plan.main[i].points.empty() && (i >= visible.size() || visible[i]);
     const int graphType = plan.graphType;
     const int removed =
-        runEdit(Change::Rows, [&](Document& doc) { return RemoveHiddenCurves(doc, graphType, shown); });
+        m_controller->run(Change::Rows, [&](Document& doc) { return RemoveHiddenCurves(doc, graphType, shown); });
     refreshStatusSummary();
     return removed;
 }
 
 int MainWindow::removeSelectedIP()
 {
-    return runEdit(Change::Values, [](Document& doc) { return RemoveSelectedIP(doc); });
+    return m_controller->run(Change::Values, [](Document& doc) { return RemoveSelectedIP(doc); });
 }
 
 int MainWindow::selectByElectrode(int electrode, int role)
 {
     const ElectrodeRole r = role == 1 ? ElectrodeRole::Source : role == 2 ? ElectrodeRole::Receiver : ElectrodeRole::Any;
-    const int selected = runEdit(Change::Values, [&](Document& doc) { return SelectByElectrode(doc, electrode, r); });
+    const int selected =
+        m_controller->run(Change::Values, [&](Document& doc) { return SelectByElectrode(doc, electrode, r); });
     refreshStatusSummary();
     return selected;
 }
@@ -300,9 +276,7 @@ bool MainWindow::reduceShifts()
                                  5000);
         return false;
     }
-    m_workbench.undoRing.takeSnapshot(m_workbench.document);
-    m_controller->adopt(std::move(work), Change::Values);
-    m_workbench.undoRing.takeSnapshot(m_workbench.document);
+    m_controller->run(Change::Values, [&work](Document& d) { d = std::move(work); });
     statusBar()->showMessage(tr("%1 links, %2 factors fitted").arg(result.links).arg(result.variables), 5000);
     return true;
 }
@@ -310,12 +284,13 @@ bool MainWindow::reduceShifts()
 bool MainWindow::addElectrodeAtCurrent()
 {
     const int current = m_cablePage->grid()->currentRow();
-    const CableEditOutcome out = runEdit(Change::Cable, [&](Document& doc) { return addElectrode(doc, current); });
+    const CableEditOutcome out =
+        m_controller->run(Change::Cable, [&](Document& doc) { return addElectrode(doc, current); });
     if (out.message)
         showMessage(messageText(*out.message));
     if (out.changed) {
         m_cablePage->grid()->setCurrentCell(std::min(current + 1, m_cablePage->grid()->rowCount() - 1), 1);
-        emit m_controller->settingsChanged();
+        m_controller->changeSettings([](Workbench& wb) { wb.followProtocolName(); });
     }
     return out.changed;
 }
@@ -325,34 +300,46 @@ bool MainWindow::removeCurrentElectrode()
     const int current = m_cablePage->grid()->currentRow();
     if (current < 0)
         return false;
-    const CableEditOutcome out = runEdit(Change::Cable, [&](Document& doc) { return removeElectrode(doc, current); });
+    const CableEditOutcome out =
+        m_controller->run(Change::Cable, [&](Document& doc) { return removeElectrode(doc, current); });
     if (out.message)
         showMessage(messageText(*out.message));
     if (out.removedRows > 0)
         showMessage(tr("Measurements that used the removed electrode were removed: %1").arg(out.removedRows));
     if (out.changed)
-        emit m_controller->settingsChanged();
+        m_controller->changeSettings([](Workbench& wb) { wb.followProtocolName(); });
     return out.changed;
 }
 
 bool MainWindow::reverseCableCommand()
 {
-    return runEdit(Change::Cable, [](Document& doc) { return reverseCable(doc); });
+    return cableCommand([](Document& doc) { return static_cast<int>(reverseCable(doc)); }) > 0;
 }
 
 bool MainWindow::sortCableCommand()
 {
-    return runEdit(Change::Cable, [](Document& doc) { return sortCableSet(doc); });
+    return cableCommand([](Document& doc) { return static_cast<int>(sortCableSet(doc)); }) > 0;
 }
 
 int MainWindow::interpolateElevationAt(int electrode)
 {
-    return runEdit(Change::Cable, [&](Document& doc) { return interpolateElevation(doc, electrode); });
+    return cableCommand([electrode](Document& doc) { return interpolateElevation(doc, electrode); });
 }
 
 bool MainWindow::inverseLine()
 {
-    return runEdit(Change::Cable, [](Document& doc) { return reverseElevations(doc); });
+    return cableCommand([](Document& doc) { return static_cast<int>(reverseElevations(doc)); }) > 0;
+}
+
+int MainWindow::cableCommand(const std::function<int(Document&)>& command)
+{
+    // A command that found nothing to do is no change: nothing to save, no undo step.
+    int done = 0;
+    m_controller->runChecked([&](Document& doc) {
+        done = command(doc);
+        return done > 0 ? Change::Cable : Change::None;
+    });
+    return done;
 }
 
 void MainWindow::showElevationMenu(int electrode, const QPoint& globalPos)
@@ -407,7 +394,7 @@ bool MainWindow::pasteCells(QWidget* control)
         QTableWidget* grid = m_cablePage->grid();
         const int top = std::max(0, grid->currentRow()), left = std::max(0, grid->currentColumn());
         const bool yShown = cableYShown(m_workbench.document);
-        runEdit(Change::Cable, [&](Document& doc) {
+        m_controller->run(Change::Cable, [&](Document& doc) {
             for (size_t i = 0; i < lines.size(); ++i) {
                 const int electrode = top + static_cast<int>(i);
                 if (electrode >= static_cast<int>(doc.cableSet.size()))
@@ -439,7 +426,7 @@ bool MainWindow::pasteCells(QWidget* control)
         rows.push_back(row);
         texts.push_back(lines[i].empty() ? std::string() : lines[i].front());
     }
-    runEdit(Change::Values, [&](Document& doc) { return pasteVoltages(doc, rows, texts); });
+    m_controller->run(Change::Values, [&](Document& doc) { return pasteVoltages(doc, rows, texts); });
     return true;
 }
 

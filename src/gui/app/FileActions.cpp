@@ -10,7 +10,7 @@
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/app/SettingsStore.h"
 
 #include <QAction>
@@ -216,8 +216,8 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
         return false;
     if (opened->merged) {
         // The file's values went into the open protocol: a change of its rows, not a new document.
-        m_workbench.display.parameter = opened->parameter;
-        m_controller->adopt(std::move(opened->document), Change::Rows);
+        m_controller->changeDisplay([p = opened->parameter](DisplayState& d) { d.parameter = p; });
+        m_controller->run(Change::Rows, [&](Document& d) { d = std::move(opened->document); });
         m_lastChosenFile = path;
         statusBar()->showMessage(
             tr("%1 of %2 measurements merged").arg(opened->merge.rowsFilled).arg(opened->merge.records), 5000);
@@ -388,7 +388,7 @@ bool MainWindow::addToProjectFile(const QString& path)
         Document merged = m_workbench.document;
         const std::string text = fileTextToCp1251(readFileBytes(path.toStdString()));
         tesk::addToProject(merged, text, hasValue(shift) ? shift : 0.0, path.toStdString(), m_workbench.errorCriteria());
-        m_controller->adopt(std::move(merged), Change::Cable);
+        m_controller->run(Change::Cable, [&](Document& d) { d = std::move(merged); });
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         return false;
@@ -403,7 +403,7 @@ bool MainWindow::loadSecondDataSetFile(const QString& path)
         const std::string text = fileTextToCp1251(readFileBytes(path.toStdString()));
         Document filled = m_workbench.document;
         tesk::loadSecondDataSet(filled, text, path.toStdString());
-        m_controller->adopt(std::move(filled), Change::Values);
+        m_controller->run(Change::Values, [&](Document& d) { d = std::move(filled); });
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         return false;
@@ -411,14 +411,15 @@ bool MainWindow::loadSecondDataSetFile(const QString& path)
     return true;
 }
 
-void MainWindow::takeSnapshot() { m_workbench.undoRing.takeSnapshot(m_workbench.document); }
+void MainWindow::takeSnapshot()
+{
+    m_controller->takeSnapshot();
+}
 
 void MainWindow::undo()
 {
-    if (!m_workbench.undoRing.undo(m_workbench.document))
-        return;
-    m_controller->finish(Change::Document);
-    refreshStatusSummary();
+    if (m_controller->undo())
+        refreshStatusSummary();
 }
 
 void MainWindow::openStartFile(const QStringList& arguments)

@@ -3,8 +3,8 @@
 // Field values from any table or spreadsheet, and the IP exports for 2-D and 1-D inversion.
 #include "gui/app/MainWindow.h"
 
+#include "gui/DocumentController.h"
 #include "gui/QtText.h"
-#include "gui/app/DocumentController.h"
 #include "gui/app/SoundingExportDialog.h"
 #include "gui/app/TableImportWindow.h"
 
@@ -98,14 +98,11 @@ void MainWindow::mergeImportedTable()
 {
     const ImportGrid& grid = m_tableImport->grid();
     const int current = m_tableImport->currentLine();
-    m_workbench.undoRing.takeSnapshot(m_workbench.document);
     Document changed = m_workbench.document;
     const ImportResult r = MergeImportedColumns(changed, grid, m_workbench.errorCriteria(), current);
     if (!r.merged)
         return;
-    finishChange(changed, Change::Rows);
-    m_controller->adopt(std::move(changed), Change::Rows);
-    m_workbench.undoRing.takeSnapshot(m_workbench.document);
+    m_controller->run(Change::Rows, [&](Document& d) { d = std::move(changed); });
     refreshStatusSummary();
     try {
         const QString settings = columnSettingsPath();

@@ -4,7 +4,7 @@
 
 #include "gui/app/MeasurementSetDialog.h"
 
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/app/SettingsPage.h"
 #include "gui/app/SettingsStore.h"
 #include "gui/app/UpdateChecker.h"
@@ -196,9 +196,9 @@ void MainWindow::buildPages()
         layout->setContentsMargins(2, 2, 2, 2);
         m_pages->addTab(container, caption);
     }
-    m_settingsPage = new SettingsPage(m_workbench, this);
+    m_settingsPage = new SettingsPage(*m_controller, this);
     pageContainer(MainPage::Settings)->layout()->addWidget(m_settingsPage);
-    pageContainer(MainPage::Arrays)->layout()->addWidget(new ArraysPage(m_workbench, this));
+    pageContainer(MainPage::Arrays)->layout()->addWidget(new ArraysPage(*m_controller, this));
     setCentralWidget(m_pages);
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
 }
@@ -213,32 +213,26 @@ QWidget* MainWindow::pageContainer(int index) const
 void MainWindow::installPages()
 {
     DocumentController* c = m_controller;
-    auto* cablePage = new CablePage(m_workbench, this);
+    auto* cablePage = new CablePage(*c, this);
     m_cablePage = cablePage;
     pageContainer(MainPage::CableSet)->layout()->addWidget(cablePage);
-    auto* profiles = new ProfileSelector(m_workbench, m_toolBar);
+    auto* profiles = new ProfileSelector(*c, m_toolBar);
     m_toolBar->addWidget(profiles);
     cablePage->setProfileSelector(profiles);
     cablePage->setDialogs({[this](const QString& text) { showMessage(text); }, {},
                            [this](const QString& text) { return askYesNo(text); }});
     menu(MainMenu::CableSet)->addAction(cablePage->createAutomaticAction());
     menu(MainMenu::CableSet)->addAction(cablePage->setProfileAction());
-    connect(cablePage, &CablePage::documentChanged, c, [c, cablePage] { c->announce(Change::Cable, cablePage); });
     connect(cablePage, &CablePage::cursorPositionChanged, this, &MainWindow::showCursorPosition);
     connect(cablePage, &CablePage::protocolNameChanged, c, &DocumentController::settingsChanged);
     connect(this, &MainWindow::switchingTypeApplied, cablePage, &CablePage::refresh);
-    connect(c, &DocumentController::documentReplaced, cablePage, &CablePage::refresh);
-    connect(c, &DocumentController::documentReplaced, profiles, &ProfileSelector::refresh);
-    // The profile selector follows every command: a new protocol may fill a profile that had no rows.
-    connect(c, &DocumentController::cableChanged, profiles, [profiles](QObject*) { profiles->refresh(); });
-    connect(c, &DocumentController::rowsChanged, profiles, [profiles](QObject*) { profiles->refresh(); });
     connect(c, &DocumentController::settingsChanged, this, &MainWindow::refreshSettingsPage);
     connect(c, &DocumentController::currentRowChanged, cablePage, [cablePage](int row, QObject*) { cablePage->showMeasurement(row); });
     connect(m_pages, &QTabWidget::currentChanged, cablePage,
             [cablePage](int page) { cablePage->setChartClicksEnabled(page != static_cast<int>(MainPage::Protocol)); });
 
     // The display panel sits on top of the "Protocol" page; the grid goes below it.
-    auto* display = new DisplayPanel(m_workbench, this);
+    auto* display = new DisplayPanel(*c, this);
     m_display = display;
     pageContainer(MainPage::Protocol)->layout()->addWidget(display);
     display->fillDisplayMenu(menu(MainMenu::Display));
@@ -260,9 +254,8 @@ void MainWindow::installPages()
             m_decay->hide();
     });
     connect(display, &DisplayPanel::cursorPositionChanged, this, &MainWindow::showCursorPosition);
-    connect(display, &DisplayPanel::documentChanged, c, [c, display] { c->announce(Change::Values, display); });
     connect(display, &DisplayPanel::displayedParameterChanged, c, &DocumentController::settingsChanged);
-    connect(display, &DisplayPanel::currentRowRequested, c, [c, display](int row) { emit c->currentRowChanged(row, display); });
+    connect(display, &DisplayPanel::currentRowRequested, c, [c, display](int row) { c->setCurrentRow(row, display); });
     // A hidden panel draws when its page comes to the front, not for every change.
     connect(c, &DocumentController::displayChanged, display, [display](QObject* origin) {
         if (origin != display && display->isVisible())
@@ -282,7 +275,7 @@ void MainWindow::installPages()
 void MainWindow::installProtocolGrid()
 {
     DocumentController* c = m_controller;
-    auto* grid = new ProtocolGridView(m_workbench, this, [this]() -> ArrayGenerator* { return &m_workbench.generator; });
+    auto* grid = new ProtocolGridView(*c, this, [c]() -> ArrayGenerator* { return &c->generator(); });
     m_grid = grid;
     grid->setMessageHook([this](const QString& text) { showMessage(text); });
     // The grid goes below whatever the page already holds, in a vertical splitter.
@@ -314,8 +307,7 @@ void MainWindow::installProtocolGrid()
     menu(MainMenu::Options)->addAction(grid->combineDifferenceAction());
     m_toolBar->addAction(grid->createProtocolAction());
     m_toolBar->addAction(grid->addArrayAction());
-    connect(grid, &ProtocolGridView::documentChanged, c, [c, grid] { c->announce(Change::Rows, grid); });
-    connect(grid, &ProtocolGridView::currentRowChanged, c, [c, grid](int row) { emit c->currentRowChanged(row, grid); });
+    connect(grid, &ProtocolGridView::currentRowChanged, c, [c, grid](int row) { c->setCurrentRow(row, grid); });
     // Panel 2 says why an edit was refused, and is cleared by the next accepted one.
     connect(grid, &ProtocolGridView::editStatus, m_statusPanels[2], &QLabel::setText);
     connect(grid, &ProtocolGridView::sourcePairEditing, this, [this](int row) {
@@ -448,20 +440,18 @@ void MainWindow::showDecay(int row)
     if (row < 0 || static_cast<size_t>(row) >= m_workbench.document.measurements.size())
         return;
     if (!m_decay) {
-        m_decay = new DecayWindow(m_workbench.document, m_workbench.language, this);
+        m_decay = new DecayWindow(*m_controller, m_workbench.language, this);
         DocumentController* c = m_controller;
-        connect(m_decay, &DecayWindow::documentChanged, c, [this, c] { c->announce(Change::Values, m_decay); });
         connect(m_decay, &DecayWindow::stepRequested, this, [this, c](int delta) {
             const int last = static_cast<int>(m_workbench.document.measurements.size()) - 1;
             const int row = std::clamp(m_currentRow + delta, 0, std::max(0, last));
             if (row != m_currentRow)
-                emit c->currentRowChanged(row, nullptr);
+                c->setCurrentRow(row);
         });
         connect(m_decay, &DecayWindow::toggleSelectionRequested, this, [this, c] {
             if (m_currentRow < 0 || static_cast<size_t>(m_currentRow) >= m_workbench.document.measurements.size())
                 return;
-            toggleSelectionFlag(m_workbench.document, m_currentRow);
-            c->announce(Change::Values, nullptr);
+            c->run(Change::Values, [row = m_currentRow](Document& d) { toggleSelectionFlag(d, row); });
         });
         m_decay->setAllRowsRunner([this](const std::function<void(Progress&)>& work) {
             try {

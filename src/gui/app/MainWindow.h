@@ -230,6 +230,8 @@ public:
     /// "Interpolate all "0"" (-1) and "Inverse Line".
     int interpolateElevationAt(int electrode);
     bool inverseLine();
+    /// Runs a cable command that returns how much it changed (0: nothing).
+    int cableCommand(const std::function<int(Document&)>& command);
     /// "Cable table/graph": the protocol page's left pane shows the chart (true) or the table.
     void setCableChartShown(bool shown);
     /// "Rotate subwindows": the protocol page's panes side by side or stacked.
@@ -312,7 +314,6 @@ private:
     void buildMeterActions();
     void mergeImportedTable();
     void installCableSidePane();
-    template <class Command> auto runEdit(Change what, Command&& command);
     void showElevationMenu(int electrode, const QPoint& globalPos);
     void importTopography();
     bool startKelx64Loader();

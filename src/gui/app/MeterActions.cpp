@@ -3,7 +3,7 @@
 // The generator and meter of the PLW edition: the "PLW-NIX" page and the electrode resistances.
 #include "gui/app/MainWindow.h"
 
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/instruments/ElectrodeResistanceWindow.h"
 #include "gui/instruments/MeterPage.h"
 #include "gui/protocol/ProtocolGridView.h"
@@ -23,7 +23,7 @@ namespace tesk::gui {
 
 void MainWindow::buildMeterActions()
 {
-    m_meter = new MeterPage(m_workbench, this);
+    m_meter = new MeterPage(*m_controller, this);
     pageContainer(MainPage::Plw)->layout()->addWidget(m_meter);
     m_meter->setRecordingFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     m_meter->setGridOrder([this] {
@@ -38,8 +38,8 @@ void MainWindow::buildMeterActions()
         return m_dialogs.choose(windowTitle(), text, {tr("Yes"), tr("No"), tr("Cancel")});
     });
     DocumentController* c = m_controller;
-    connect(m_meter, &MeterPage::rowsMeasured, c, [c] { c->announce(Change::Values, nullptr); });
-    connect(m_meter, &MeterPage::currentRowRequested, c, [c](int row) { emit c->currentRowChanged(row, nullptr); });
+    connect(m_meter, &MeterPage::rowsMeasured, c, [c] { c->run(Change::Values, [](Document&) {}); });
+    connect(m_meter, &MeterPage::currentRowRequested, c, [c](int row) { c->setCurrentRow(row); });
     connect(m_meter, &MeterPage::runFinished, this, [this](const QString& status) {
         m_statusPanels[2]->setText(status);
         m_workbench.undoRing.takeSnapshot(m_workbench.document);

@@ -5,7 +5,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/QtText.h"
 
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/display/DisplayPanel.h"
 #include "gui/display/OppositeSectionsWindow.h"
 #include "gui/display/PseudoSectionView.h"
@@ -96,31 +96,27 @@ void MainWindow::showElectrodeHealth()
 
 bool MainWindow::showComparison(PairedCommand command)
 {
-    Document& doc = m_workbench.document;
     const int parameter = indexOf(m_workbench.display.parameter);
     const int ip = m_workbench.display.ipSelector;
     const int mainNodes = m_display ? static_cast<int>(m_display->pseudoSection()->engine().nodes().size()) : 0;
-    PairedComparison cmp;
-    switch (command) {
-    case PairedCommand::PoleDipoles:
-        cmp = CompareFamilyPair(doc, 1, 2, parameter, ip, mainNodes);
-        break;
-    case PairedCommand::Dipoles:
-        cmp = CompareFamilyPair(doc, 3, 4, parameter, ip, mainNodes);
-        break;
-    case PairedCommand::DataSets:
-        cmp = CompareDataSets(doc, parameter, ip, mainNodes);
-        break;
-    case PairedCommand::OppositePoles:
-        cmp = CombineOppositePoles(doc, mainNodes);
-        break;
-    }
+    // The comparisons keep their results in the rows (columns 34 and 36).
+    const PairedComparison cmp = m_controller->run(Change::Values, [&](Document& doc) {
+        switch (command) {
+        case PairedCommand::PoleDipoles:
+            return CompareFamilyPair(doc, 1, 2, parameter, ip, mainNodes);
+        case PairedCommand::Dipoles:
+            return CompareFamilyPair(doc, 3, 4, parameter, ip, mainNodes);
+        case PairedCommand::DataSets:
+            return CompareDataSets(doc, parameter, ip, mainNodes);
+        case PairedCommand::OppositePoles:
+            break;
+        }
+        return CombineOppositePoles(doc, mainNodes);
+    });
     if (!m_opposite) {
-        m_opposite = new OppositeSectionsWindow(doc, this);
+        m_opposite = new OppositeSectionsWindow(*m_controller, this);
         DocumentController* c = m_controller;
-        connect(m_opposite, &OppositeSectionsWindow::currentRowRequested, c,
-                [c](int row) { emit c->currentRowChanged(row, nullptr); });
-        connect(m_opposite, &OppositeSectionsWindow::documentChanged, c, [c] { c->announce(Change::Values, nullptr); });
+        connect(m_opposite, &OppositeSectionsWindow::currentRowRequested, c, [c](int row) { c->setCurrentRow(row); });
     }
     m_opposite->setWindowTitle(toQt(cmp.caption));
     for (int k = 0; k < 3; ++k) {
@@ -150,8 +146,8 @@ bool MainWindow::showComparison(PairedCommand command)
             view->setHorizontalRange(cmp.xMin, cmp.xMax);
     }
     if (cmp.skipped > 0)
-        statusBar()->showMessage(tr("%1 pole pairs left out: no U/I, no place or a zero denominator").arg(cmp.skipped), 5000);
-    m_controller->announce(Change::Values, nullptr);
+        statusBar()->showMessage(tr("%1 pole pairs left out: no U/I, no place or a zero denominator").arg(cmp.skipped),
+                                 5000);
     m_opposite->setWindowModality(Qt::WindowModal);
     m_opposite->show();
     m_opposite->raise();
@@ -160,12 +156,14 @@ bool MainWindow::showComparison(PairedCommand command)
 
 bool MainWindow::averageMeasurements(bool repeats)
 {
-    Document& doc = m_workbench.document;
-    const AveragingResult r = repeats ? AverageRepeats(doc, m_workbench.language)
-                                      : AverageReciprocals(doc, m_workbench.language);
+    AveragingResult r;
+    const Language lang = m_workbench.language;
+    m_controller->runChecked([&](Document& doc) {
+        r = repeats ? AverageRepeats(doc, lang) : AverageReciprocals(doc, lang);
+        return !r.ran ? Change::None : r.removedRows > 0 ? Change::Rows : Change::Values;
+    });
     if (!r.ran)
         return false;
-    m_controller->announce(r.removedRows > 0 ? Change::Rows : Change::Values, nullptr);
     if (m_errors && m_errors->isVisible())
         m_errors->recompute();
     showMessage(toQt(r.message));
@@ -175,10 +173,9 @@ bool MainWindow::averageMeasurements(bool repeats)
 bool MainWindow::showErrorStatistic(ErrorStatisticMode mode, bool weights)
 {
     if (!m_errors) {
-        m_errors = new ErrorWindow(m_workbench.document, m_workbench.language, this);
+        m_errors = new ErrorWindow(*m_controller, m_workbench.language, this);
         DocumentController* c = m_controller;
-        connect(m_errors, &ErrorWindow::currentRowRequested, c, [c](int row) { emit c->currentRowChanged(row, nullptr); });
-        connect(m_errors, &ErrorWindow::documentChanged, c, [c] { c->announce(Change::Values, nullptr); });
+        connect(m_errors, &ErrorWindow::currentRowRequested, c, [c](int row) { c->setCurrentRow(row); });
         connect(m_errors, &ErrorWindow::closed, this, [this] {
             if (m_display) {
                 m_display->setPartnerMarks({});

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/SettingsPage.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/app/ReceiverCommands.h"
 #include "serial/QtReceiverPort.h"
 
@@ -49,7 +51,8 @@ QVBoxLayout* sheetColumn(QWidget* page)
 
 } // namespace
 
-SettingsPage::SettingsPage(Workbench& workbench, QWidget* parent) : QTabWidget(parent), m_workbench(workbench)
+SettingsPage::SettingsPage(DocumentController& controller, QWidget* parent)
+    : QTabWidget(parent), m_controller(controller), m_workbench(controller.workbench())
 {
     setObjectName("PageControl2");
     m_general = buildGeneral();
@@ -61,20 +64,21 @@ SettingsPage::SettingsPage(Workbench& workbench, QWidget* parent) : QTabWidget(p
     refresh();
 }
 
-QLineEdit* SettingsPage::bindText(const char* objectName, std::string& target)
+QLineEdit* SettingsPage::bindText(const char* objectName, std::string Settings::*field)
 {
     auto* edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setMaximumWidth(120);
-    std::string* field = &target;
-    connect(edit, &QLineEdit::textChanged, this, [field](const QString& t) { *field = t.toStdString(); });
+    // Typing changes a settings value only: nothing in the document moves.
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& t) {
+        m_controller.changeSettings([field, text = t.toStdString()](Workbench& wb) { wb.settings.*field = text; });
+    });
     m_textFields.emplace_back(edit, field);
     return edit;
 }
 
 QWidget* SettingsPage::buildGeneral()
 {
-    Settings& s = m_workbench.settings;
     auto* page = new QWidget;
     page->setObjectName("GeneralSheet");
     auto* column = sheetColumn(page);
@@ -94,16 +98,17 @@ QWidget* SettingsPage::buildGeneral()
         QString::fromUtf8("Предполагаемый максимальный ток,\n на котором будут производиться измерения."));
     connect(m_currentBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
-            m_workbench.document.defaultCurrentIndex = i;
+            m_controller.run(
+                Change::None, [i](Document& d) { d.defaultCurrentIndex = i; }, this);
     });
     form->addRow(tr("Current"), m_currentBox);
-    QLineEdit* rho = bindText("Edit2", s.resistivity);
+    QLineEdit* rho = bindText("Edit2", &Settings::resistivity);
     rho->setToolTip(QString::fromUtf8("Среднее сопротивление пород участка работ."));
     form->addRow(tr("Resistivity"), rho);
-    QLineEdit* umin = bindText("Edit3", s.minVoltage);
+    QLineEdit* umin = bindText("Edit3", &Settings::minVoltage);
     umin->setToolTip(voltageHint);
     form->addRow(tr("Min voltage, mV"), umin);
-    QLineEdit* umax = bindText("Edit10", s.maxVoltage);
+    QLineEdit* umax = bindText("Edit10", &Settings::maxVoltage);
     umax->setToolTip(voltageHint);
     form->addRow(tr("Max voltage, mV"), umax);
     column->addWidget(synthetic);
@@ -117,7 +122,8 @@ QWidget* SettingsPage::buildGeneral()
     m_frequencyBox->setMinimumWidth(160);
     connect(m_frequencyBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
-            m_workbench.document.frequencyIndex = i;
+            m_controller.run(
+                Change::None, [i](Document& d) { d.frequencyIndex = i; }, this);
     });
     genForm->addRow(tr("Frequency, Hz"), m_frequencyBox);
     column->addWidget(generator);
@@ -137,16 +143,16 @@ QWidget* SettingsPage::buildGeneral()
     m_portBox->setToolTip(tr("COM1 ... COM15 are the system's serial devices in order; a device such as "
                              "/dev/ttyUSB0 can be chosen or typed"));
     connect(m_portBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        Settings& settings = m_workbench.settings;
-        const std::string entry = text.trimmed().toStdString();
-        if (const int n = receiverComNumber(entry); n > 0) {
-            settings.receiverPort = n - 1;
-            settings.receiverDevice.clear();
-        } else {
-            settings.receiverDevice = entry;
-        }
+        m_controller.changeSettings([entry = text.trimmed().toStdString()](Workbench& wb) {
+            if (const int n = receiverComNumber(entry); n > 0) {
+                wb.settings.receiverPort = n - 1;
+                wb.settings.receiverDevice.clear();
+            } else {
+                wb.settings.receiverDevice = entry;
+            }
+        });
     });
-    m_protocolName = bindText("Edit9", s.protocolName);
+    m_protocolName = bindText("Edit9", &Settings::protocolName);
     m_portRow[0] = new QLabel(tr("Port"));
     m_portRow[1] = m_portBox;
     m_protocolNameRow[0] = new QLabel(tr("Protocol name"));
@@ -155,11 +161,11 @@ QWidget* SettingsPage::buildGeneral()
     receiver->addWidget(m_portRow[1], 0, 1);
     receiver->addWidget(m_protocolNameRow[0], 1, 0);
     receiver->addWidget(m_protocolNameRow[1], 1, 1);
-    QLineEdit* timeout = bindText("ReceiverTimeoutEdit", s.receiverTimeout);
+    QLineEdit* timeout = bindText("ReceiverTimeoutEdit", &Settings::receiverTimeout);
     timeout->setToolTip(tr("Longest wait for one byte of the receiver, seconds"));
     receiver->addWidget(new QLabel(tr("Answer time-out, s")), 2, 0);
     receiver->addWidget(timeout, 2, 1);
-    QLineEdit* answer = bindText("ReceiverAnswerEdit", s.receiverAnswer);
+    QLineEdit* answer = bindText("ReceiverAnswerEdit", &Settings::receiverAnswer);
     answer->setToolTip(tr("The two bytes by which the receiver answers the connection request, hexadecimal"));
     answer->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9A-Fa-f]{0,4}"), answer));
     receiver->addWidget(new QLabel(tr("Connection answer")), 3, 0);
@@ -170,7 +176,7 @@ QWidget* SettingsPage::buildGeneral()
     auto* updates = new QGroupBox(tr("Updates"));
     updates->setObjectName("UpdatesGroup");
     auto* updForm = new QFormLayout(updates);
-    QLineEdit* address = bindText("UpdateAddressEdit", s.updateAddress);
+    QLineEdit* address = bindText("UpdateAddressEdit", &Settings::updateAddress);
     address->setMaximumWidth(QWIDGETSIZE_MAX);
     address->setPlaceholderText("https://example.org/teskprotocol.tar.gz");
     updForm->addRow(tr("Update address"), address);
@@ -198,7 +204,7 @@ QWidget* SettingsPage::buildGraphics()
     connect(m_parameterBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         // Only stored; the next redraw uses it.
         if (i >= 0)
-            m_workbench.display.parameter = parameterAt(i);
+            m_controller.storeDisplay([i](DisplayState& d) { d.parameter = parameterAt(i); });
     });
     form->addRow(tr("Parameter"), m_parameterBox);
     column->addLayout(form);
@@ -208,21 +214,20 @@ QWidget* SettingsPage::buildGraphics()
 
 QWidget* SettingsPage::buildErrors()
 {
-    Settings& s = m_workbench.settings;
     auto* page = new QWidget;
     page->setObjectName("ErrorsSheet");
     auto* column = sheetColumn(page);
     auto* group = new QGroupBox(tr("Select datum with"));
     group->setObjectName("SelectDatumGroup");
     auto* grid = new QGridLayout(group);
-    grid->addWidget(bindText("Edit4", s.rhoMin), 0, 0);
+    grid->addWidget(bindText("Edit4", &Settings::rhoMin), 0, 0);
     grid->addWidget(new QLabel("> pa >"), 0, 1);
-    grid->addWidget(bindText("Edit5", s.rhoMax), 0, 2);
-    grid->addWidget(bindText("Edit6", s.voltageMin), 1, 0);
+    grid->addWidget(bindText("Edit5", &Settings::rhoMax), 0, 2);
+    grid->addWidget(bindText("Edit6", &Settings::voltageMin), 1, 0);
     grid->addWidget(new QLabel("> dU  >"), 1, 1);
-    grid->addWidget(bindText("Edit8", s.voltageMax), 1, 2);
+    grid->addWidget(bindText("Edit8", &Settings::voltageMax), 1, 2);
     grid->addWidget(new QLabel("weight <"), 2, 1);
-    grid->addWidget(bindText("Edit7", s.weightMin), 2, 2);
+    grid->addWidget(bindText("Edit7", &Settings::weightMin), 2, 2);
     grid->setColumnStretch(3, 1);
     column->addWidget(group);
     column->addStretch(1);
@@ -233,7 +238,9 @@ void SettingsPage::refresh()
 {
     for (auto& [edit, field] : m_textFields) {
         QSignalBlocker block(edit);
-        edit->setText(qs(*field));
+        // Only a value changed elsewhere is shown: setting a field's own text would move its cursor.
+        if (const QString text = qs(m_workbench.settings.*field); edit->text() != text)
+            edit->setText(text);
     }
     {
         QSignalBlocker block(m_portBox);

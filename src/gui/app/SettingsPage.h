@@ -14,12 +14,14 @@ class QWidget;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The "Settings" page: sub-pages "General", "Graphics" and "Errors". Every
 /// control writes its value into the workbench as soon as it changes.
 class SettingsPage : public QTabWidget {
     Q_OBJECT
 public:
-    explicit SettingsPage(Workbench& workbench, QWidget* parent = nullptr);
+    explicit SettingsPage(DocumentController& controller, QWidget* parent = nullptr);
 
     /// The sub-pages, for the widgets of other components.
     QWidget* generalPage() const { return m_general; }
@@ -39,9 +41,11 @@ private:
     QWidget* buildGeneral();
     QWidget* buildGraphics();
     QWidget* buildErrors();
-    QLineEdit* bindText(const char* objectName, std::string& target);
+    QLineEdit* bindText(const char* objectName, std::string Settings::*field);
 
-    Workbench& m_workbench;
+    DocumentController& m_controller;
+
+    const Workbench& m_workbench;
     QWidget* m_general = nullptr;
     QWidget* m_graphics = nullptr;
     QWidget* m_errors = nullptr;
@@ -54,7 +58,7 @@ private:
     QWidget* m_portRow[2] = {};            // label and box of the port
     QWidget* m_protocolNameRow[2] = {};    // label and field of the protocol name
     QGroupBox* m_receiverGroup = nullptr;
-    std::vector<std::pair<QLineEdit*, std::string*>> m_textFields;
+    std::vector<std::pair<QLineEdit*, std::string Settings::*>> m_textFields;
 };
 
 } // namespace tesk::gui

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/cableset/CablePage.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/model/MeasurementRow.h"
 
 #include "core/cableset/Profiles.h"
@@ -43,7 +45,8 @@ int displayedIndex(CableColumn c, bool yShown)
 
 } // namespace
 
-CablePage::CablePage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(wb)
+CablePage::CablePage(DocumentController& controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_wb(controller.workbench())
 {
     setObjectName("CablePage");
     m_dialogs.message = [this](const QString& text) { QMessageBox::information(this, QStringLiteral("TeskProtocol"), text); };
@@ -126,10 +129,33 @@ void CablePage::buildControls()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);
 
-    connect(m_electrodes, &QSpinBox::valueChanged, this, [this](int v) { m_wb.document.electrodeCount = v; });
-    connect(m_nonCable, &QSpinBox::valueChanged, this, [this](int v) { m_wb.document.nonCableSourcesPerSide = v; });
-    connect(m_shift, &QSpinBox::valueChanged, this, [this](int v) { m_wb.document.cableShift = v; });
-    connect(m_spacing, &QLineEdit::textEdited, this, [this](const QString& t) { m_wb.document.spacing = toCp1251(t); });
+    // The page's parameters are read by its next command; typing in them re-derives nothing.
+    connect(m_electrodes, &QSpinBox::valueChanged, this, [this](int v) {
+        m_controller.run(
+            Change::None, [v](Document& d) { d.electrodeCount = v; }, this);
+    });
+    connect(m_nonCable, &QSpinBox::valueChanged, this, [this](int v) {
+        m_controller.run(
+            Change::None, [v](Document& d) { d.nonCableSourcesPerSide = v; }, this);
+    });
+    connect(m_shift, &QSpinBox::valueChanged, this, [this](int v) {
+        m_controller.run(
+            Change::None, [v](Document& d) { d.cableShift = v; }, this);
+    });
+    connect(m_spacing, &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_controller.run(
+            Change::None, [s = toCp1251(t)](Document& d) { d.spacing = s; }, this);
+    });
+    // Whatever changes the cable elsewhere shows here; this page's own commands show already.
+    connect(&m_controller, &DocumentController::cableChanged, this, [this](QObject* origin) {
+        if (origin != this)
+            refresh();
+    });
+    connect(&m_controller, &DocumentController::rowsChanged, this, [this](QObject* origin) {
+        if (origin != this)
+            refreshChart();
+    });
+    connect(&m_controller, &DocumentController::documentReplaced, this, &CablePage::refresh);
     connect(m_spacing, &QLineEdit::returnPressed, this, &CablePage::spacingReturn);
     connect(m_createButton, &QToolButton::clicked, this, &CablePage::createAutomatic);
     connect(m_createAction, &QAction::triggered, this, &CablePage::createAutomatic);
@@ -271,24 +297,35 @@ void CablePage::createAutomatic()
         if (!m_dialogs.confirm || !m_dialogs.confirm(question))
             return;
     }
-    CableOutcome out = createCableSet(m_wb.document, lost > 0);
-    m_wb.followProtocolName();
+    CableOutcome out;
+    m_controller.runChecked(
+        [&](Document& d) {
+            out = createCableSet(d, lost > 0);
+            return out.changed ? Change::Cable : Change::None;
+        },
+        this);
+    if (out.changed)
+        m_controller.changeSettings([](Workbench& wb) { wb.followProtocolName(); });
     if (out.changed) {
         refresh();
         emit protocolNameChanged(QString::fromStdString(protocolName(m_wb.document) + ".txt"));
-        emit documentChanged();
     }
     showMessage(out.message);
 }
 
 void CablePage::setProfile()
 {
-    CableOutcome out = tesk::setProfile(m_wb.document);
+    CableOutcome out;
+    m_controller.runChecked(
+        [&](Document& d) {
+            out = tesk::setProfile(d);
+            return out.changed ? Change::Cable : Change::None;
+        },
+        this);
     if (out.changed) {
         refreshChart();
         if (m_profileSelector)
             m_profileSelector->refresh();
-        emit documentChanged();
     }
     showMessage(out.message);
 }
@@ -296,7 +333,6 @@ void CablePage::setProfile()
 void CablePage::profileChosen()
 {
     refreshChart();
-    emit documentChanged();
 }
 
 void CablePage::cellEdited(QTableWidgetItem* item)
@@ -306,37 +342,52 @@ void CablePage::cellEdited(QTableWidgetItem* item)
     const int electrode = item->row();
     const auto column = static_cast<CableColumn>(item->column());
     if (column == CableColumn::Ext) {
-        CableOutcome out = setElectrodeExt(m_wb.document, electrode, item->checkState() == Qt::Checked);
-        m_wb.followProtocolName();
+        const bool checked = item->checkState() == Qt::Checked;
+        CableOutcome out;
+        m_controller.runChecked(
+            [&](Document& d) {
+                out = setElectrodeExt(d, electrode, checked);
+                return out.changed ? Change::Cable : Change::None;
+            },
+            this);
+        if (out.changed)
+            m_controller.changeSettings([](Workbench& wb) { wb.followProtocolName(); });
         refreshGrid();
         refreshChart();
-        if (out.changed) {
+        if (out.changed)
             emit protocolNameChanged(QString::fromStdString(protocolName(m_wb.document) + ".txt"));
-            emit documentChanged();
-        }
         showMessage(out.message);
         return;
     }
-    const bool accepted = validateCableCell(m_wb.document, column, electrode, toCp1251(item->text()));
+    const std::string text = toCp1251(item->text());
+    bool accepted = false;
+    m_controller.runChecked(
+        [&](Document& d) {
+            accepted = validateCableCell(d, column, electrode, text);
+            return accepted ? Change::Cable : Change::None;
+        },
+        this);
     // A rejected text is replaced by the value that stays.
     refreshGrid();
-    if (accepted) {
+    if (accepted)
         refreshChart();
-        emit documentChanged();
-    }
 }
 
 void CablePage::gridRightClick(int row, CableColumn column, bool shift)
 {
-    Document& doc = m_wb.document;
+    const Document& doc = m_wb.document;
     if (row < 0) {
         if (column != CableColumn::Ind)
             return;
-        renumberCableElectrodes(m_wb.document);
+        m_controller.run(
+            Change::Cable, [](Document& d) { renumberCableElectrodes(d); }, this);
     } else if (row >= static_cast<int>(doc.cableSet.size())) {
         return;
     } else if (shift && column == CableColumn::Elev) {
-        if (!averageElevation(m_wb.document, row))
+        bool averaged = false;
+        m_controller.runChecked(
+            [&](Document& d) { return (averaged = averageElevation(d, row)) ? Change::Cable : Change::None; }, this);
+        if (!averaged)
             return;
     } else if (displayedIndex(column, cableYShown(doc)) == 5) {
         emit elevationMenuRequested(row, QCursor::pos());
@@ -347,18 +398,25 @@ void CablePage::gridRightClick(int row, CableColumn column, bool shift)
             return;
         std::optional<QString> answer = m_dialogs.askText(fromCore(message(q->question, m_wb.language)),
                                                           fromCp1251(q->defaultAnswer));
-        if (!answer || !applyFillDown(m_wb.document, column, row, toCp1251(*answer)))
+        if (!answer)
+            return;
+        const std::string text = toCp1251(*answer);
+        bool filled = false;
+        m_controller.runChecked(
+            [&](Document& d) { return (filled = applyFillDown(d, column, row, text)) ? Change::Cable : Change::None; },
+            this);
+        if (!filled)
             return;
     }
     refreshAll();
-    emit documentChanged();
 }
 
 void CablePage::spacingReturn()
 {
-    rescaleSpacing(m_wb.document, toCp1251(m_spacing->text()));
+    const std::string text = toCp1251(m_spacing->text());
+    m_controller.run(
+        Change::Cable, [&](Document& d) { rescaleSpacing(d, text); }, this);
     refreshAll();
-    emit documentChanged();
 }
 
 void CablePage::chartClicked(int electrode, Qt::MouseButton button)
@@ -367,17 +425,26 @@ void CablePage::chartClicked(int electrode, Qt::MouseButton button)
         const int column = std::max(m_grid->currentColumn(), static_cast<int>(CableColumn::X));
         m_grid->setCurrentCell(electrode, column);
         refreshChart();
-    } else if (button == Qt::RightButton && toggleOnProfile(m_wb.document, electrode)) {
-        refreshChart();
-        emit documentChanged();
+    } else if (button == Qt::RightButton) {
+        bool toggled = false;
+        m_controller.runChecked(
+            [&](Document& d) { return (toggled = toggleOnProfile(d, electrode)) ? Change::Cable : Change::None; },
+            this);
+        if (toggled)
+            refreshChart();
     }
 }
 
 bool CablePage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_spacing && event->type() == QEvent::FocusIn) {
-        m_wb.document.spacing = toCp1251(m_spacing->text());
-        enterSpacing(m_wb.document);
+        m_controller.run(
+            Change::None,
+            [text = toCp1251(m_spacing->text())](Document& d) {
+                d.spacing = text;
+                enterSpacing(d);
+            },
+            this);
     }
     return QWidget::eventFilter(watched, event);
 }

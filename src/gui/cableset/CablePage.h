@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 class CableChartView;
 class ProfileSelector;
 
@@ -34,12 +36,12 @@ struct CableDialogs {
 };
 
 /// The "Cable set" page: survey parameters, "Create automatically", the cable grid
-/// (`AdvStringGrid3`) and the cable chart (`Chart1`). Every command runs in core;
-/// the page shows the document and reports each change with documentChanged().
+/// (`AdvStringGrid3`) and the cable chart (`Chart1`). Every command runs in core
+/// through the controller; the page shows the document as the controller tells.
 class CablePage : public QWidget {
     Q_OBJECT
 public:
-    explicit CablePage(Workbench& wb, QWidget* parent = nullptr);
+    explicit CablePage(DocumentController& controller, QWidget* parent = nullptr);
 
     /// Menu "Cable set" → "Create automatic" (`N18`).
     QAction* createAutomaticAction() const { return m_createAction; }
@@ -73,8 +75,6 @@ public slots:
     void setProfile();
 
 signals:
-    /// The document changed (cable set, profiles or rows).
-    void documentChanged();
     /// Cursor coordinates over the cable chart, for status panel 1.
     void cursorPositionChanged(const QString& text);
     /// New protocol file name for the receiver settings ("c_e_s.txt").
@@ -98,7 +98,9 @@ private:
     void showMessage(std::optional<MsgId> id);
     int currentElectrode() const;
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     CableDialogs m_dialogs;
     QComboBox* m_surveyType = nullptr;
     QSpinBox* m_electrodes = nullptr;

@@ -8,6 +8,8 @@
 
 namespace tesk::gui {
 
+class DocumentController;
+
 class CableChartView;
 class ElectrodeTableView;
 
@@ -17,7 +19,7 @@ class ElectrodeTableView;
 class CableSidePane : public QStackedWidget {
     Q_OBJECT
 public:
-    explicit CableSidePane(Workbench& wb, QWidget* parent = nullptr);
+    explicit CableSidePane(DocumentController& controller, QWidget* parent = nullptr);
 
     CableChartView* chart() const { return m_chart; }
     ElectrodeTableView* table() const { return m_table; }
@@ -32,7 +34,8 @@ public slots:
     void showMeasurement(int row);
 
 private:
-    Workbench& m_wb;
+    DocumentController& m_controller;
+    const Workbench& m_wb;
     CableChartView* m_chart = nullptr;
     ElectrodeTableView* m_table = nullptr;
 };

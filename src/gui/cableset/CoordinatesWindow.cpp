@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/cableset/CoordinatesWindow.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/numeric/Codepage.h"
 
 #include <QComboBox>
@@ -25,7 +27,8 @@ QTableWidgetItem* centred(const QString& text)
 
 } // namespace
 
-CoordinatesWindow::CoordinatesWindow(Workbench& wb, QWidget* parent) : QDialog(parent), m_wb(wb)
+CoordinatesWindow::CoordinatesWindow(DocumentController& controller, QWidget* parent)
+    : QDialog(parent), m_controller(controller), m_wb(controller.workbench())
 {
     setObjectName("Tcrdfrm");
     setWindowTitle(tr("Coordinates"));
@@ -127,7 +130,9 @@ void CoordinatesWindow::applyRows()
     std::vector<double> before;
     for (const elecrec& e : m_wb.document.cableSet)
         before.push_back(e.x);
-    const int changed = applyCoordinates(m_wb.document, m_table);
+    // A new x moves K and the plotted positions: the whole geometry follows.
+    const int changed = m_controller.run(
+        Change::Cable, [this](Document& d) { return applyCoordinates(d, m_table); }, this);
     bool movedX = false;
     for (size_t i = 0; i < before.size() && i < m_wb.document.cableSet.size(); ++i)
         movedX = movedX || before[i] != m_wb.document.cableSet[i].x;

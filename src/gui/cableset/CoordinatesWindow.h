@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The "Coordinates" window (`Tcrdfrm`): the rows of a topography file in
 /// `AdvStringGrid1` with a role drop-down in the header cell of each data column,
 /// "N" (row number) in front and the match mark "V" behind. `SpeedButton1` marks
@@ -21,7 +23,7 @@ namespace tesk::gui {
 class CoordinatesWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit CoordinatesWindow(Workbench& wb, QWidget* parent = nullptr);
+    explicit CoordinatesWindow(DocumentController& controller, QWidget* parent = nullptr);
 
     /// Reads a topography file into the window; false (window unchanged) when it
     /// has no data line. Throws IoError when it cannot be read.
@@ -45,7 +47,9 @@ private:
     void checkRows();
     void applyRows();
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     CoordinateTable m_table;
     QTableWidget* m_grid = nullptr;
     QToolButton* m_check = nullptr;

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/cableset/ElectrodeTableView.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/cableset/ElectrodeTable.h"
 #include "core/numeric/Codepage.h"
 
@@ -19,7 +21,8 @@ constexpr int CommentColumn = static_cast<int>(ElectrodeTableColumn::Comment);
 
 } // namespace
 
-ElectrodeTableView::ElectrodeTableView(Workbench& wb, QWidget* parent) : QTableWidget(parent), m_wb(wb)
+ElectrodeTableView::ElectrodeTableView(DocumentController& controller, QWidget* parent)
+    : QTableWidget(parent), m_controller(controller), m_wb(controller.workbench())
 {
     setObjectName("AdvStringGrid2");
     setColumnCount(ElectrodeTableColumnCount);
@@ -93,7 +96,8 @@ bool ElectrodeTableView::openPopupAt(int line, int column, const QPoint& globalP
 
 void ElectrodeTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    // The scroll area hands the viewport's event on with the viewport's position.
+    const QModelIndex index = indexAt(event->pos());
     if (index.isValid() && openPopupAt(index.row(), index.column(), event->globalPos()))
         event->accept();
 }
@@ -102,10 +106,16 @@ void ElectrodeTableView::commentEdited(QTableWidgetItem* cell)
 {
     if (m_filling || cell->column() != CommentColumn)
         return;
-    if (setElectrodeComment(m_wb.document, cell->row(), utf8ToCp1251(cell->text().toStdString()))) {
-        emit documentChanged();
+    const int electrode = cell->row();
+    const std::string comment = utf8ToCp1251(cell->text().toStdString());
+    bool stored = false;
+    m_controller.runChecked(
+        [&](Document& d) {
+            return (stored = setElectrodeComment(d, electrode, comment)) ? Change::Values : Change::None;
+        },
+        this);
+    if (stored)
         return;
-    }
     // Not stored (no protocol yet): the cell shows the electrode's comment again.
     QSignalBlocker block(this);
     cell->setText(QString::fromStdString(cp1251ToUtf8(

@@ -10,13 +10,15 @@ class QMenu;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The electrode table of the "Protocol" page (`AdvStringGrid2`): "#", "X", "Y",
 /// "Z", "Ind", "Comment"; only "Comment" can be edited. A right click on a data
 /// cell opens `PopupMenu2` with the three selection commands for that electrode.
 class ElectrodeTableView : public QTableWidget {
     Q_OBJECT
 public:
-    explicit ElectrodeTableView(Workbench& wb, QWidget* parent = nullptr);
+    explicit ElectrodeTableView(DocumentController& controller, QWidget* parent = nullptr);
 
     /// The pop-up of the selection commands (`N61`, `N62`, `N63`).
     QMenu* popupMenu() const { return m_popup; }
@@ -34,8 +36,6 @@ public slots:
 signals:
     /// "Select the measurement with the electrode …": role 0 any, 1 current, 2 potential.
     void selectByElectrodeRequested(int electrode, int role);
-    /// A comment was stored.
-    void documentChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -43,7 +43,9 @@ protected:
 private:
     void commentEdited(QTableWidgetItem* item);
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     QMenu* m_popup = nullptr;
     int m_popupElectrode = -1;
     bool m_filling = false;

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/cableset/ProfileSelector.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/cableset/Profiles.h"
 
 #include <QComboBox>
@@ -36,7 +38,8 @@ QPixmap profileIcon()
 
 } // namespace
 
-ProfileSelector::ProfileSelector(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(wb)
+ProfileSelector::ProfileSelector(DocumentController& controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_wb(controller.workbench())
 {
     setObjectName("ProfileSelector");
     auto* layout = new QHBoxLayout(this);
@@ -51,6 +54,12 @@ ProfileSelector::ProfileSelector(Workbench& wb, QWidget* parent) : QWidget(paren
     layout->addWidget(m_image);
     layout->addWidget(m_combo);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) { choose(index); });
+    // A new protocol may fill a profile that had no rows: follow every change made elsewhere.
+    connect(&m_controller, &DocumentController::documentReplaced, this, &ProfileSelector::refresh);
+    connect(&m_controller, &DocumentController::rowsChanged, this, [this](QObject* origin) {
+        if (origin != this)
+            refresh();
+    });
     refresh();
 }
 
@@ -76,7 +85,10 @@ void ProfileSelector::choose(int index)
     const bool several = m_combo->count() > 1;
     m_image->setVisible(several);
     m_combo->setVisible(several);
-    if (!selectActiveProfile(m_wb.document, index))
+    bool chosen = false;
+    m_controller.runChecked(
+        [&](Document& d) { return (chosen = selectActiveProfile(d, index)) ? Change::Cable : Change::None; }, this);
+    if (!chosen)
         return;
     updateColour();
     emit activeProfileChanged();

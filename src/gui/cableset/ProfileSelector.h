@@ -11,13 +11,15 @@ class QLabel;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The active-profile selector of the tool bar: `Image1` and `ComboBox8` with the
 /// items "1" ... "n", both shown only while there is more than one profile. The
 /// box turns blue when no measurement belongs to the selected profile.
 class ProfileSelector : public QWidget {
     Q_OBJECT
 public:
-    explicit ProfileSelector(Workbench& wb, QWidget* parent = nullptr);
+    explicit ProfileSelector(DocumentController& controller, QWidget* parent = nullptr);
 
     /// The profile combo box (`ComboBox8`).
     QComboBox* comboBox() const { return m_combo; }
@@ -36,7 +38,9 @@ private:
     void choose(int index);
     void updateColour();
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     QLabel* m_image = nullptr;
     QComboBox* m_combo = nullptr;
     bool m_blue = false;

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/DecayWindow.h"
 
+#include "gui/DocumentController.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QGuiApplication>
@@ -30,8 +32,8 @@ constexpr double kPointRadius = 6.0; // pixels around a decay point that still h
 
 } // namespace
 
-DecayWindow::DecayWindow(Document& doc, Language lang, QWidget* parent)
-    : QWidget(parent, Qt::Tool), m_doc(doc), m_lang(lang)
+DecayWindow::DecayWindow(DocumentController& controller, Language lang, QWidget* parent)
+    : QWidget(parent, Qt::Tool), m_controller(controller), m_doc(controller.document()), m_lang(lang)
 {
     setObjectName("IpDecayWindow");
     auto* layout = new QVBoxLayout(this);
@@ -140,24 +142,26 @@ void DecayWindow::removeOffset()
 {
     if (m_row < 0)
         return;
-    RemoveDecayOffset(m_doc, m_row);
+    m_controller.run(
+        Change::Values, [row = m_row](Document& d) { RemoveDecayOffset(d, row); }, this);
     redraw();
-    emit documentChanged();
 }
 
 void DecayWindow::deletePoint(int index)
 {
-    if (m_row >= 0 && deleteDecayPoint(m_doc, m_row, index)) {
+    if (m_row >= 0 && m_controller.run(
+                          Change::Values, [&](Document& d) { return deleteDecayPoint(d, m_row, index); }, this)) {
         redraw();
-        emit documentChanged();
     }
 }
 
 void DecayWindow::deleteInRectangle(double t0, double t1, double v0, double v1)
 {
-    if (m_row >= 0 && deleteDecayWindowsInRectangle(m_doc, m_row, m_volts, t0, t1, v0, v1) > 0) {
+    if (m_row >= 0 &&
+        m_controller.run(
+            Change::Values,
+            [&](Document& d) { return deleteDecayWindowsInRectangle(d, m_row, m_volts, t0, t1, v0, v1); }, this) > 0) {
         redraw();
-        emit documentChanged();
     }
 }
 
@@ -205,13 +209,17 @@ bool DecayWindow::eventFilter(QObject* watched, QEvent* event)
         m_pressPos = me->position().toPoint();
         if ((keys & Qt::ControlModifier) && (keys & Qt::AltModifier)) {
             // Every row: may take a while on big data sets.
-            const auto work = [this](Progress& p) { RemoveDecayOffsetAll(m_doc, p); };
-            if (m_runAll)
-                m_runAll(work);
-            else
-                work(noProgress());
+            m_controller.run(
+                Change::Values,
+                [this](Document& d) {
+                    const auto work = [&d](Progress& p) { RemoveDecayOffsetAll(d, p); };
+                    if (m_runAll)
+                        m_runAll(work);
+                    else
+                        work(noProgress());
+                },
+                this);
             redraw();
-            emit documentChanged();
             return true;
         }
         if (keys & Qt::ControlModifier) {

@@ -19,6 +19,8 @@ class QValueAxis;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The "IP decay" tool window (objectName "IpDecayWindow"): the decay of one
 /// measurement in "%" or "В", deleting windows (Ctrl + right click, Ctrl +
 /// rectangle), "N" offset removal (Alt + Ctrl press: every row), the wheel
@@ -26,7 +28,7 @@ namespace tesk::gui {
 class DecayWindow : public QWidget {
     Q_OBJECT
 public:
-    DecayWindow(Document& doc, Language lang, QWidget* parent = nullptr);
+    DecayWindow(DocumentController& controller, Language lang, QWidget* parent = nullptr);
 
     /// ShowDecay: the decay of row; the window is shown (centred the first time).
     void showDecay(int row);
@@ -57,8 +59,6 @@ signals:
     void stepRequested(int delta);
     /// A double click asks to toggle the selection of the grid's current row.
     void toggleSelectionRequested();
-    /// Rows changed (windows deleted, offset removed).
-    void documentChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,7 +67,8 @@ private:
     void redraw();
     int pointAt(QPoint pixel) const;
 
-    Document& m_doc;
+    DocumentController& m_controller;
+    const Document& m_doc;
     Language m_lang;
     int m_row = -1;
     bool m_volts = false;

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/DisplayPanel.h"
 
+#include "gui/DocumentController.h"
+
 #include "gui/display/GraphPanel.h"
 #include "gui/display/GraphSetupDialog.h"
 #include "gui/display/PseudoSectionView.h"
@@ -110,7 +112,8 @@ QString DisplayPanel::parameterCaption(int parameter)
     return tr(kParameterItems[parameter].caption);
 }
 
-DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(parent), m_wb(workbench)
+DisplayPanel::DisplayPanel(DocumentController& controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_wb(controller.workbench())
 {
     setObjectName("PseudoSection2d1");
     auto* layout = new QVBoxLayout(this);
@@ -151,7 +154,7 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
     m_scheme->viewport()->setMouseTracking(true);
     m_pseudo = new PseudoSectionView(m_stack);
     m_pseudo->setLanguage(m_wb.language);
-    m_graphs = new GraphPanel(m_wb.document, m_stack);
+    m_graphs = new GraphPanel(m_controller, m_stack);
     m_stack->addWidget(m_scheme);
     m_stack->addWidget(m_pseudo);
     m_stack->addWidget(m_graphs);
@@ -168,7 +171,6 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
         m_currentRow = row;
         emit currentRowRequested(row);
     });
-    connect(m_graphs, &GraphPanel::documentChanged, this, &DisplayPanel::documentChanged);
     connect(m_graphs, &GraphPanel::cursorMoved, this, [this](double x, double y) {
         emit cursorPositionChanged(QString::fromStdString(cursorPositionText(x, y)));
     });
@@ -176,8 +178,12 @@ DisplayPanel::DisplayPanel(Workbench& workbench, QWidget* parent) : QWidget(pare
     m_pseudo->setZoomHook([this](const QRectF& r, Qt::KeyboardModifiers keys) {
         if (!(keys & Qt::AltModifier))
             return false;
-        if (selectInRectangle(m_wb.document, r.left(), r.top(), r.right(), r.bottom()) > 0)
-            emit documentChanged();
+        m_controller.runChecked(
+            [&](Document& d) {
+                return selectInRectangle(d, r.left(), r.top(), r.right(), r.bottom()) > 0 ? Change::Values
+                                                                                          : Change::None;
+            },
+            this);
         return true;
     });
     connect(m_pseudo, &PseudoSectionView::cursorMoved, this, [this](double x, double y) {
@@ -272,8 +278,12 @@ void DisplayPanel::setViewMode(int view)
 {
     if (view < 0 || view > 2)
         return;
-    m_wb.display.viewMode = view;
-    m_wb.display.dirty = true;
+    m_controller.changeDisplay(
+        [view](DisplayState& d) {
+            d.viewMode = view;
+            d.dirty = true;
+        },
+        this);
     redraw();
 }
 
@@ -282,7 +292,7 @@ void DisplayPanel::setDisplayedParameter(int parameter)
     if (parameter < 0 || parameter >= ParameterCount)
         return;
     const bool changed = indexOf(m_wb.display.parameter) != parameter;
-    m_wb.display.parameter = parameterAt(parameter);
+    m_controller.changeDisplay([parameter](DisplayState& d) { d.parameter = parameterAt(parameter); }, this);
     redraw();
     if (changed)
         emit displayedParameterChanged(parameter);
@@ -301,8 +311,9 @@ void DisplayPanel::redraw()
 
 void DisplayPanel::drawGraphs(bool rebuild)
 {
-    GraphPlan plan = prepareGraphView(m_wb.document, m_wb.display, m_filter, m_wb.display.graphType, m_norm, rebuild,
-                                      m_wb.language);
+    GraphPlan plan = m_controller.draw([&](Document& d, DisplayState& display) {
+        return prepareGraphView(d, display, m_filter, display.graphType, m_norm, rebuild, m_wb.language);
+    });
     if (!plan.draw) {
         plan.main.clear();
         plan.twin.clear();
@@ -323,10 +334,14 @@ void DisplayPanel::setGraphType(int type)
 {
     if (type < 0 || type > 4)
         return;
-    m_wb.display.graphType = type;
-    // The two combined types draw over the signed spacing: a new picture.
-    if (combinedType(type))
-        m_wb.display.dirty = true;
+    m_controller.changeDisplay(
+        [type](DisplayState& d) {
+            d.graphType = type;
+            // The two combined types draw over the signed spacing: a new picture.
+            if (combinedType(type))
+                d.dirty = true;
+        },
+        this);
     syncControls();
 }
 
@@ -349,8 +364,12 @@ void DisplayPanel::buildGraphicsSettings(QWidget* sheet)
     connect(m_ipSelector, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0)
             return;
-        m_wb.display.ipSelector = ipSelectorOfItem(m_wb.document, i);
-        m_wb.display.dirty = true;
+        m_controller.changeDisplay(
+            [s = ipSelectorOfItem(m_wb.document, i)](DisplayState& d) {
+                d.ipSelector = s;
+                d.dirty = true;
+            },
+            this);
     });
     insert(ipRow);
 
@@ -373,7 +392,7 @@ void DisplayPanel::buildGraphicsSettings(QWidget* sheet)
     grid->addWidget(m_normBox, 2, 1);
     connect(m_normBox, &QCheckBox::toggled, this, [this](bool on) {
         m_norm = on;
-        m_wb.display.dirty = true;
+        m_controller.changeDisplay([](DisplayState& d) { d.dirty = true; }, this);
     });
     auto* setup = new QToolButton;
     setup->setObjectName("SpeedButton26");
@@ -396,7 +415,7 @@ void DisplayPanel::buildGraphicsSettings(QWidget* sheet)
         const int code = f.code;
         connect(box, &QCheckBox::toggled, this, [this, code](bool on) {
             m_filter.shown[static_cast<size_t>(code)] = on;
-            m_wb.display.dirty = true;
+            m_controller.changeDisplay([](DisplayState& d) { d.dirty = true; }, this);
             if (isVisible())
                 redraw();
         });
@@ -417,7 +436,7 @@ void DisplayPanel::refreshIpSelector()
     m_ipSelector->setEnabled(m_ipSelector->count() >= 2);
     if (m_ipSelector->count() > 0)
         m_ipSelector->setCurrentIndex(0);
-    m_wb.display.ipSelector = 0;
+    m_controller.changeDisplay([](DisplayState& d) { d.ipSelector = 0; }, this);
 }
 
 void DisplayPanel::setEditedSourcePair(int row)
@@ -460,7 +479,8 @@ void DisplayPanel::saveSettings(QSettings& store) const
 
 void DisplayPanel::drawPseudoSection()
 {
-    const PseudoSectionPlan plan = preparePseudoSection(m_wb.document, m_wb.display, m_filter, m_wb.language);
+    const PseudoSectionPlan plan = m_controller.draw(
+        [&](Document& d, DisplayState& display) { return preparePseudoSection(d, display, m_filter, m_wb.language); });
     if (!plan.draw)
         return;
     m_pseudo->ClearNodes();
@@ -482,7 +502,8 @@ void DisplayPanel::drawPseudoSection()
 
 void DisplayPanel::drawScheme()
 {
-    const SchemePlan plan = prepareScheme(m_wb.document, m_wb.display, m_wb.language);
+    const SchemePlan plan =
+        m_controller.draw([&](Document& d, DisplayState& display) { return prepareScheme(d, display, m_wb.language); });
     if (!plan.draw)
         return;
     QChart* chart = m_scheme->chart();
@@ -627,10 +648,15 @@ void DisplayPanel::schemeRectangle(QPoint from, QPoint to)
         return chart->mapToValue(chart->mapFromScene(m_scheme->mapToScene(p)), chart->series().front());
     };
     const QPointF a = value(from), b = value(to);
-    if (selectInRectangle(m_wb.document, a.x() - m_schemeOffset, a.y(), b.x() - m_schemeOffset, b.y()) > 0) {
-        emit documentChanged();
+    int selected = 0;
+    m_controller.runChecked(
+        [&](Document& d) {
+            selected = selectInRectangle(d, a.x() - m_schemeOffset, a.y(), b.x() - m_schemeOffset, b.y());
+            return selected > 0 ? Change::Values : Change::None;
+        },
+        this);
+    if (selected > 0)
         drawScheme();
-    }
 }
 
 void DisplayPanel::pointClicked(QWidget* viewport, QPoint pos, Qt::MouseButton button)
@@ -666,17 +692,20 @@ void DisplayPanel::pointClicked(QWidget* viewport, QPoint pos, Qt::MouseButton b
     }
     if (!found)
         return;
-    const ClickSelection sel =
-        selectByClick(m_wb.document, hit.x(), hit.y(), m_currentRow, button == Qt::RightButton);
+    const bool toggle = button == Qt::RightButton;
+    ClickSelection sel;
+    m_controller.runChecked(
+        [&](Document& d) {
+            sel = selectByClick(d, hit.x(), hit.y(), m_currentRow, toggle);
+            return sel.toggled ? Change::Values : Change::None;
+        },
+        this);
     if (sel.row < 0)
         return;
     m_currentRow = sel.row;
     emit currentRowRequested(sel.row);
-    if (sel.toggled) {
-        emit documentChanged();
-        if (scheme)
-            drawScheme();
-    }
+    if (sel.toggled && scheme)
+        drawScheme();
 }
 
 } // namespace tesk::gui

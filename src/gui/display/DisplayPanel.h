@@ -26,6 +26,8 @@ class QToolButton;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 class GraphPanel;
 class PseudoSectionView;
 
@@ -38,7 +40,7 @@ class DisplayPanel : public QWidget {
 public:
     /// Caption of a displayed parameter (0 ... 8) as the menus list it, translated.
     static QString parameterCaption(int parameter);
-    explicit DisplayPanel(Workbench& workbench, QWidget* parent = nullptr);
+    explicit DisplayPanel(DocumentController& controller, QWidget* parent = nullptr);
 
     /// The pseudo-section chart of view 1.
     PseudoSectionView* pseudoSection() const { return m_pseudo; }
@@ -98,8 +100,6 @@ public slots:
 signals:
     /// A click on a point asks the grid to move to this row.
     void currentRowRequested(int row);
-    /// A selection flag changed.
-    void documentChanged();
     /// Cursor position text for status panel 1.
     void cursorPositionChanged(const QString& text);
     /// A menu item changed the displayed parameter (the settings page's box follows).
@@ -119,7 +119,9 @@ private:
     void showMarks(QChart* chart, std::vector<QAbstractSeries*>& marks, double offset);
     void refreshMarks();
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     FamilyFilter m_filter;
     int m_currentRow = -1;
     std::vector<std::pair<int, QColor>> m_partnerMarks;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/GraphPanel.h"
+
+#include "gui/DocumentController.h"
 #include "picture/PicturePainter.h"
 
 #include "core/model/MeasurementRow.h"
@@ -237,7 +239,8 @@ void GraphChart::drawForeground(QPainter* painter, const QRectF& rect)
     painter->restore();
 }
 
-GraphPanel::GraphPanel(Document& doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+GraphPanel::GraphPanel(DocumentController& controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_doc(controller.document())
 {
     setObjectName("GraphView");
     auto* layout = new QHBoxLayout(this);
@@ -485,8 +488,15 @@ QString GraphPanel::tipAt(QPoint pixel) const
 
 void GraphPanel::brushSelect(QPointF pixel, bool select)
 {
-    if (brushGraphPoints(m_doc, m_plan, m_visible, pixelMapping(), pixel.x(), pixel.y(), m_brushRadius, select) > 0) {
-        emit documentChanged();
+    int brushed = 0;
+    m_controller.runChecked(
+        [&](Document& d) {
+            brushed =
+                brushGraphPoints(d, m_plan, m_visible, pixelMapping(), pixel.x(), pixel.y(), m_brushRadius, select);
+            return brushed > 0 ? Change::Values : Change::None;
+        },
+        this);
+    if (brushed > 0) {
         ++m_chart->layerVersion;
         m_chart->viewport()->update();
     }
@@ -545,8 +555,8 @@ bool GraphPanel::eventFilter(QObject* watched, QEvent* event)
         // While the button is held only the pressed curve and its twin are drawn.
         m_chart->soloCurve = h.curve;
         if (me->button() == Qt::RightButton && p.row >= 0) {
-            toggleSelectionFlag(m_doc, p.row);
-            emit documentChanged();
+            m_controller.run(
+                Change::Values, [row = p.row](Document& d) { toggleSelectionFlag(d, row); }, this);
         }
         if (p.row >= 0)
             emit currentRowRequested(p.row);
@@ -562,8 +572,13 @@ bool GraphPanel::eventFilter(QObject* watched, QEvent* event)
             m_chart->rubberFrom = m_chart->rubberTo = QPoint();
             if ((to - m_pressPos).manhattanLength() > 3) {
                 const QPointF a = m_chart->toValue(m_pressPos), b = m_chart->toValue(to);
-                if (selectGraphPointsInRectangle(m_doc, m_plan, m_visible, a.x(), a.y(), b.x(), b.y()) > 0)
-                    emit documentChanged();
+                m_controller.runChecked(
+                    [&](Document& d) {
+                        return selectGraphPointsInRectangle(d, m_plan, m_visible, a.x(), a.y(), b.x(), b.y()) > 0
+                                   ? Change::Values
+                                   : Change::None;
+                    },
+                    this);
             }
             m_chart->viewport()->update();
             return true;

@@ -24,6 +24,8 @@ class QScatterSeries;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The chart of the graph view: axes and title from Qt Charts, the curves
 /// painted over the plot area (thousands of curves stay fast this way).
 class GraphChart : public QChartView {
@@ -70,7 +72,7 @@ private:
 class GraphPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit GraphPanel(Document& doc, QWidget* parent = nullptr);
+    explicit GraphPanel(DocumentController& controller, QWidget* parent = nullptr);
 
     /// Shows a drawing of the graph view with the curve styles of the main graph.
     void show(GraphPlan plan, std::vector<CurveStyle> styles);
@@ -103,8 +105,6 @@ public:
 signals:
     /// The grid must move to this row.
     void currentRowRequested(int row);
-    /// Selection flags changed.
-    void documentChanged();
     /// Cursor position for the status bar.
     void cursorMoved(double x, double y);
 
@@ -120,7 +120,8 @@ private:
     void syncLegendChecks();
     void brushSelect(QPointF pixel, bool select);
 
-    Document& m_doc;
+    DocumentController& m_controller;
+    const Document& m_doc;
     GraphChart* m_chart = nullptr;
     QListWidget* m_legend = nullptr;
     QAbstractAxis* m_axisX = nullptr;

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/OppositeSectionsWindow.h"
 
+#include "gui/DocumentController.h"
+
 #include "gui/display/PseudoSectionView.h"
 
 #include "core/display/OppositeSections.h"
@@ -22,7 +24,8 @@ constexpr double kNodeRadius = 6.0; // pixels around a node marker that still hi
 
 } // namespace
 
-OppositeSectionsWindow::OppositeSectionsWindow(Document& doc, QWidget* parent) : QWidget(parent, Qt::Window), m_doc(doc)
+OppositeSectionsWindow::OppositeSectionsWindow(DocumentController& controller, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_controller(controller), m_doc(controller.document())
 {
     setObjectName("TForm4");
     setWindowTitle(QStringLiteral("Встречные псевдоразрезы"));
@@ -56,14 +59,18 @@ OppositeSectionsWindow::OppositeSectionsWindow(Document& doc, QWidget* parent) :
 
 void OppositeSectionsWindow::clickNode(int panel, int node, bool rightButton)
 {
-    const SectionNodeClick click = sectionNodeClick(m_doc, panel + 1, node, m_currentRow, rightButton);
+    SectionNodeClick click;
+    m_controller.runChecked(
+        [&](Document& d) {
+            click = sectionNodeClick(d, panel + 1, node, m_currentRow, rightButton);
+            return click.toggled ? Change::Values : Change::None;
+        },
+        this);
     if (click.row < 0)
         return;
     m_currentRow = click.row;
     highlight(panel, node);
     emit currentRowRequested(click.row);
-    if (click.toggled)
-        emit documentChanged();
 }
 
 void OppositeSectionsWindow::highlight(int panel, int node)

@@ -11,6 +11,8 @@ class QSplitter;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 class PseudoSectionView;
 
 /// "Встречные псевдоразрезы" (objectName "TForm4"): three pseudo-section panels
@@ -20,7 +22,7 @@ class PseudoSectionView;
 class OppositeSectionsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit OppositeSectionsWindow(Document& doc, QWidget* parent = nullptr);
+    explicit OppositeSectionsWindow(DocumentController& controller, QWidget* parent = nullptr);
 
     /// Panel 0 (top, "PseudoSection2d1"), 1 (middle) or 2 (bottom).
     PseudoSectionView* panel(int index) const { return m_panels[index]; }
@@ -34,8 +36,6 @@ public:
 signals:
     /// The grid must move to this row.
     void currentRowRequested(int row);
-    /// A selection flag changed.
-    void documentChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,7 +43,8 @@ protected:
 private:
     void highlight(int panel, int node);
 
-    Document& m_doc;
+    DocumentController& m_controller;
+    const Document& m_doc;
     QSplitter* m_splitter = nullptr;
     PseudoSectionView* m_panels[3] = {};
     QScatterSeries* m_highlights[2] = {};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/instruments/MeterPage.h"
+
+#include "gui/DocumentController.h"
 #include "gui/QtText.h"
 
 #include <QChart>
@@ -40,7 +42,8 @@ constexpr int ChartPoints = 2000;
 
 } // namespace
 
-MeterPage::MeterPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(wb)
+MeterPage::MeterPage(DocumentController& controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_wb(controller.workbench())
 {
     setObjectName("MeterPage");
     m_earth.noise = 0.01;
@@ -253,15 +256,21 @@ bool MeterPage::startOrStop()
         QMetaObject::invokeMethod(
             this,
             [this, row, values] {
-                auto& rows = m_wb.document.measurements;
-                // Rows edited away during the run keep what they are.
-                if (row < 0 || row >= static_cast<int>(rows.size()))
-                    return;
-                MeasurementRow& live = rows[static_cast<size_t>(row)];
-                for (int c : {col::A, col::B, col::M, col::N})
-                    if (live[c] != values[c])
-                        return;
-                live = values;
+                m_controller.runChecked(
+                    [&](Document& d) {
+                        auto& rows = d.measurements;
+                        // Rows edited away during the run keep what they are.
+                        if (row < 0 || row >= static_cast<int>(rows.size()))
+                            return Change::None;
+                        MeasurementRow& live = rows[static_cast<size_t>(row)];
+                        for (int c : {col::A, col::B, col::M, col::N})
+                            if (live[c] != values[c])
+                                return Change::None;
+                        live = values;
+                        // Views are told every fifth row (rowsMeasured), not for each one.
+                        return Change::None;
+                    },
+                    this);
             },
             Qt::QueuedConnection);
     };

@@ -24,13 +24,15 @@ class QThread;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The "PLW-NIX" page: the generator and meter controls, the two channel charts
 /// and the run options. "Запуск" (`SpeedButton8`) runs the selected rows on the
 /// device off the interface thread; "Стоп" stops it between rows.
 class MeterPage : public QWidget {
     Q_OBJECT
 public:
-    explicit MeterPage(Workbench& wb, QWidget* parent = nullptr);
+    explicit MeterPage(DocumentController& controller, QWidget* parent = nullptr);
     ~MeterPage() override;
 
     /// The device to run on; a simulated generator and meter unless a test puts another.
@@ -70,7 +72,9 @@ private:
     void showAcquisition(const vdata& acquisition);
     void finishRun();
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     SimulatedEarth m_earth;
     std::function<std::unique_ptr<MeterDevice>(const Document&)> m_factory;
     std::unique_ptr<MeterDevice> m_device;

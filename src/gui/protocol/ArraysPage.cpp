@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/ArraysPage.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/app/FileDispatch.h"
 #include "core/formats/AbemSequence.h"
 #include "core/formats/FormatRegistry.h"
@@ -73,10 +75,11 @@ public:
 
 } // namespace
 
-ArraysPage::ArraysPage(Workbench& wb, QWidget* parent) : QWidget(parent), m_wb(wb), m_generator(wb.generator)
+ArraysPage::ArraysPage(DocumentController& controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_wb(controller.workbench()), m_generator(controller.generator())
 {
     setObjectName("survfrm1");
-    m_generator.restoreSelection(wb.settings.arrayType, wb.settings.arraySubtype);
+    m_generator.restoreSelection(m_wb.settings.arrayType, m_wb.settings.arraySubtype);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -222,8 +225,10 @@ void ArraysPage::fillSubtypes()
 
 void ArraysPage::storeSelection()
 {
-    m_wb.settings.arrayType = m_generator.type();
-    m_wb.settings.arraySubtype = m_generator.subtype();
+    m_controller.changeSettings([type = m_generator.type(), subtype = m_generator.subtype()](Workbench& wb) {
+        wb.settings.arrayType = type;
+        wb.settings.arraySubtype = subtype;
+    });
 }
 
 void ArraysPage::onTypeChanged(int index)

@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 class SchemeView;
 
 /// File dialog and message box of the generator page; tests replace them.
@@ -41,7 +43,7 @@ struct ArraysDialogs {
 class ArraysPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ArraysPage(Workbench& wb, QWidget* parent = nullptr);
+    explicit ArraysPage(DocumentController& controller, QWidget* parent = nullptr);
     ~ArraysPage() override;
 
     /// The generator and its working lists; protocol assembly reads the
@@ -79,7 +81,9 @@ private:
     void drawScheme();
     void storeSelection();
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     ArrayGenerator& m_generator; ///< the workbench's generator
     ArraysDialogs m_dialogs;
     bool m_updating = false;

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/CurrentDialogs.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/protocol/ProtocolGrid.h"
 
 #include <QComboBox>
@@ -85,8 +87,9 @@ SelectCurrentDialog::SelectCurrentDialog(const std::vector<std::string>& items, 
 
 int SelectCurrentDialog::chosen() const { return m_list->currentIndex(); }
 
-CurrentPairsDialog::CurrentPairsDialog(Document& doc, QWidget* parent)
-    : QDialog(parent), m_doc(doc), m_pairs(buildCurrentPairs(doc))
+CurrentPairsDialog::CurrentPairsDialog(DocumentController& controller, QWidget* parent)
+    : QDialog(parent), m_controller(controller), m_doc(controller.document()),
+      m_pairs(buildCurrentPairs(controller.document()))
 {
     setObjectName("CurrentPairsDialog");
     setWindowTitle(QString::fromUtf8("Ввод тока"));
@@ -99,7 +102,7 @@ CurrentPairsDialog::CurrentPairsDialog(Document& doc, QWidget* parent)
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    m_grid->setItemDelegateForColumn(paircol::Current, new PairCurrentDelegate(doc, this));
+    m_grid->setItemDelegateForColumn(paircol::Current, new PairCurrentDelegate(m_doc, this));
     m_grid->viewport()->installEventFilter(this);
     for (int entry = 0; entry < static_cast<int>(m_pairs.size()); ++entry)
         fillLine(entry);
@@ -165,7 +168,8 @@ void CurrentPairsDialog::done(int result)
     // However the window is closed, the pairs' currents go to the rows once.
     if (!m_applied) {
         m_applied = true;
-        m_rowsChanged = applyCurrentPairs(m_doc, m_pairs);
+        m_rowsChanged = m_controller.run(
+            Change::Values, [this](Document& d) { return applyCurrentPairs(d, m_pairs); }, this);
     }
     QDialog::done(result);
 }

@@ -14,6 +14,8 @@ class QTableWidget;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// "Select current": the current list in mA pre-set to the clicked row's current.
 class SelectCurrentDialog : public QDialog {
     Q_OBJECT
@@ -36,7 +38,7 @@ private:
 class CurrentPairsDialog : public QDialog {
     Q_OBJECT
 public:
-    CurrentPairsDialog(Document& doc, QWidget* parent = nullptr);
+    CurrentPairsDialog(DocumentController& controller, QWidget* parent = nullptr);
 
     /// The grid (`StringGrid1`).
     QTableWidget* grid() const { return m_grid; }
@@ -56,7 +58,8 @@ protected:
 private:
     void fillLine(int entry);
 
-    Document& m_doc;
+    DocumentController& m_controller;
+    const Document& m_doc;
     std::vector<abi> m_pairs;
     QTableWidget* m_grid = nullptr;
     int m_dragFrom = -1;

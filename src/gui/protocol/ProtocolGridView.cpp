@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/ProtocolGridView.h"
 
+#include "gui/DocumentController.h"
+
 #include "gui/protocol/CurrentDialogs.h"
 
 #include "core/model/ChangeStep.h"
@@ -75,7 +77,10 @@ QString rejectionReason(const Document& doc, Language lang, int column, const QS
 /// the rows on demand.
 class ProtocolGridModel : public QAbstractTableModel {
 public:
-    explicit ProtocolGridModel(Workbench& wb, QObject* parent) : QAbstractTableModel(parent), m_wb(wb) {}
+    ProtocolGridModel(DocumentController& controller, QObject* parent)
+        : QAbstractTableModel(parent), m_controller(controller), m_wb(controller.workbench())
+    {
+    }
 
     std::function<void()> edited;            ///< called after an accepted edit or click
     /// The outcome of a cell edit: why it was refused, or "" when accepted.
@@ -206,7 +211,9 @@ public:
             if (role != Qt::CheckStateRole)
                 return false;
             const bool checked = value.toInt() == Qt::Checked;
-            setSelectionFlag(m_wb.document, row, checked, clickModifiers.testFlag(Qt::ShiftModifier));
+            const bool shift = clickModifiers.testFlag(Qt::ShiftModifier);
+            m_controller.run(
+                Change::Values, [&](Document& d) { setSelectionFlag(d, row, checked, shift); }, QObject::parent());
             selectionFlagsChanged();
             if (edited)
                 edited();
@@ -215,7 +222,15 @@ public:
         if (role != Qt::EditRole)
             return false;
         const QString text = value.toString();
-        if (!ValidateCellEdit(m_wb.document, row, column, text.toStdString())) {
+        // An accepted edit places and classifies what it changed itself.
+        bool accepted = false;
+        m_controller.runChecked(
+            [&](Document& d) {
+                accepted = ValidateCellEdit(d, row, column, text.toStdString());
+                return accepted ? Change::Values : Change::None;
+            },
+            QObject::parent());
+        if (!accepted) {
             if (editStatus)
                 editStatus(rejectionReason(m_wb.document, m_wb.language, column, text));
             return false; // the view keeps showing the old text
@@ -245,7 +260,8 @@ private:
         m_voltageEditable = voltageColumnEditable(m_wb.document);
     }
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+    const Workbench& m_wb;
     std::vector<int> m_rows;
     std::vector<QString> m_headers;
     bool m_voltageEditable = false;
@@ -257,7 +273,7 @@ namespace {
 // The "I, mA" drop-down list, and the modifiers of check-box clicks.
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(Workbench& wb, ProtocolGridModel* model, QObject* parent)
+    GridDelegate(const Workbench& wb, ProtocolGridModel* model, QObject* parent)
         : QStyledItemDelegate(parent), m_wb(wb), m_model(model)
     {
     }
@@ -295,25 +311,25 @@ public:
     }
 
 private:
-    Workbench& m_wb;
+    const Workbench& m_wb;
     ProtocolGridModel* m_model;
 };
 
 } // namespace
 
-ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProvider generator)
-    : QWidget(parent), m_wb(wb), m_generator(std::move(generator))
+ProtocolGridView::ProtocolGridView(DocumentController& controller, QWidget* parent, GeneratorProvider generator)
+    : QWidget(parent), m_controller(controller), m_wb(controller.workbench()), m_generator(std::move(generator))
 {
     setObjectName("ProtocolGridView");
     m_message = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
 
-    m_model = new ProtocolGridModel(wb, this);
+    m_model = new ProtocolGridModel(controller, this);
     m_model->edited = [this] { changed(); };
     m_model->editStatus = [this](const QString& text) { emit editStatus(text); };
     m_grid = new QTableView(this);
     m_grid->setObjectName("AdvStringGrid1");
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new GridDelegate(wb, m_model, m_grid));
+    m_grid->setItemDelegate(new GridDelegate(m_wb, m_model, m_grid));
     m_grid->verticalHeader()->hide();
     // Fixed line height keeps scrolling through 100 000 rows cheap.
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -349,7 +365,8 @@ ProtocolGridView::ProtocolGridView(Workbench& wb, QWidget* parent, GeneratorProv
     auto allFlags = [this](int section, bool selected) {
         if (section != gridcol::Id)
             return;
-        setAllSelectionFlags(m_wb.document, selected);
+        m_controller.run(
+            Change::Values, [selected](Document& d) { setAllSelectionFlags(d, selected); }, this);
         m_model->selectionFlagsChanged();
         changed();
     };
@@ -446,8 +463,15 @@ void ProtocolGridView::openCurrentMenuAt(int line) { m_menuLine = line; }
 
 void ProtocolGridView::stepCurrents(int step, bool selected)
 {
-    const int changedRows = selected ? StepSelectedCurrents(m_wb.document, step)
-                                     : StepCurrentsBelow(m_wb.document, m_model->rows(), m_menuLine, step);
+    int changedRows = 0;
+    // The "selected" commands place rows again even when no index moved.
+    m_controller.runChecked(
+        [&](Document& d) {
+            changedRows =
+                selected ? StepSelectedCurrents(d, step) : StepCurrentsBelow(d, m_model->rows(), m_menuLine, step);
+            return changedRows > 0 || selected ? Change::Values : Change::None;
+        },
+        this);
     // The "selected" commands place rows again even when no index moved.
     if (changedRows > 0 || selected)
         currentsChanged();
@@ -465,13 +489,20 @@ void ProtocolGridView::setCurrentForClickedPair()
     emit sourcePairEditing(-1);
     if (!chosen)
         return;
-    if (SetCurrentForSourcePair(m_wb.document, row, *chosen) > 0)
+    int set = 0;
+    m_controller.runChecked(
+        [&](Document& d) {
+            set = SetCurrentForSourcePair(d, row, *chosen);
+            return set > 0 ? Change::Values : Change::None;
+        },
+        this);
+    if (set > 0)
         currentsChanged();
 }
 
 void ProtocolGridView::editCurrentsByPair()
 {
-    CurrentPairsDialog dialog(m_wb.document, this);
+    CurrentPairsDialog dialog(m_controller, this);
     if (m_pairsDialogHook)
         m_pairsDialogHook(dialog);
     else
@@ -514,21 +545,13 @@ void ProtocolGridView::showRow(int row)
     m_grid->scrollTo(m_grid->currentIndex());
 }
 
-void ProtocolGridView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    refresh(); // the document may have changed while another page was in front
-}
-
 void ProtocolGridView::changed()
 {
-    markChanged(m_wb.document);
     const int row = currentRow();
     if (row != m_lastRow) {
         m_lastRow = row;
         emit currentRowChanged(row);
     }
-    emit documentChanged();
 }
 
 void ProtocolGridView::showMessage(MsgId id)
@@ -544,7 +567,14 @@ void ProtocolGridView::addArrays(bool replace)
     ArrayGenerator* generator = m_generator ? m_generator() : nullptr;
     if (!generator)
         return;
-    const AddArraysResult result = AddArrays(m_wb.document, m_wb.settings, *generator, replace);
+    AddArraysResult result;
+    const Settings settings = m_wb.settings;
+    m_controller.runChecked(
+        [&](Document& d) {
+            result = AddArrays(d, settings, *generator, replace);
+            return result.message ? Change::None : Change::Rows;
+        },
+        this);
     if (result.message) {
         showMessage(*result.message);
         return;
@@ -556,7 +586,13 @@ void ProtocolGridView::addArrays(bool replace)
 void ProtocolGridView::insertRecord()
 {
     const int row = currentRow();
-    const InsertRecordResult result = InsertRecord(m_wb.document, row >= 0 ? std::optional<int>(row) : std::nullopt);
+    InsertRecordResult result;
+    m_controller.runChecked(
+        [&](Document& d) {
+            result = InsertRecord(d, row >= 0 ? std::optional<int>(row) : std::nullopt);
+            return result.message ? Change::None : Change::Rows;
+        },
+        this);
     if (result.message) {
         showMessage(*result.message);
         return;
@@ -569,14 +605,21 @@ void ProtocolGridView::insertRecord()
 
 void ProtocolGridView::sortDatum()
 {
-    SortDatum(m_wb.document);
+    m_controller.run(
+        Change::Rows, [](Document& d) { SortDatum(d); }, this);
     refresh();
     changed();
 }
 
 void ProtocolGridView::addReciprocals()
 {
-    const ReciprocalsResult result = AddReciprocals(m_wb.document);
+    ReciprocalsResult result;
+    m_controller.runChecked(
+        [&](Document& d) {
+            result = AddReciprocals(d);
+            return result.message ? Change::None : Change::Rows;
+        },
+        this);
     if (result.message) {
         showMessage(*result.message);
         return;
@@ -587,14 +630,17 @@ void ProtocolGridView::addReciprocals()
 
 void ProtocolGridView::assignRepeats()
 {
-    AssignRepeats(m_wb.document, m_wb.errorCriteria());
+    m_controller.run(
+        Change::Rows, [criteria = m_wb.errorCriteria()](Document& d) { AssignRepeats(d, criteria); }, this);
     refresh();
     changed();
 }
 
 void ProtocolGridView::combine(bool sum)
 {
-    CombinePoleDipoles(m_wb.document, sum ? CombineMode::Sum : CombineMode::Difference);
+    m_controller.run(
+        Change::Rows, [sum](Document& d) { CombinePoleDipoles(d, sum ? CombineMode::Sum : CombineMode::Difference); },
+        this);
     refresh();
     changed();
 }

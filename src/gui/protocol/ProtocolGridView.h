@@ -19,6 +19,8 @@ class QTableView;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 class CurrentPairsDialog;
 class ProtocolGridModel;
 
@@ -31,7 +33,7 @@ public:
     /// The generator of the "Arrays" page; nullptr while there is none.
     using GeneratorProvider = std::function<ArrayGenerator*()>;
 
-    ProtocolGridView(Workbench& wb, QWidget* parent = nullptr, GeneratorProvider generator = {});
+    ProtocolGridView(DocumentController& controller, QWidget* parent = nullptr, GeneratorProvider generator = {});
     ~ProtocolGridView() override;
 
     /// The grid (`AdvStringGrid1`).
@@ -92,8 +94,6 @@ public slots:
     void showRow(int row);
 
 signals:
-    /// A command or an edit changed the document.
-    void documentChanged();
     /// The current grid line now shows this row (-1: none).
     void currentRowChanged(int row);
     /// Text for the status bar after a cell edit: why the edit was refused, or empty once an
@@ -104,9 +104,6 @@ signals:
     void decayRequested(int row);
     /// The "set current to AB" window opens for the source pair of row, or closes (-1).
     void sourcePairEditing(int row);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void addArrays(bool replace);
@@ -123,7 +120,9 @@ private:
     void showMessage(MsgId id);
     QAction* makeAction(const QString& caption, const char* name, std::function<void()> run);
 
-    Workbench& m_wb;
+    DocumentController& m_controller;
+
+    const Workbench& m_wb;
     GeneratorProvider m_generator;
     std::function<void(const QString&)> m_message;
     ProtocolGridModel* m_model = nullptr;

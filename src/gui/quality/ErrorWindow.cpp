@@ -2,6 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/quality/ErrorWindow.h"
 
+#include "gui/DocumentController.h"
+
 #include "core/model/MeasurementRow.h"
 
 #include <QChart>
@@ -231,8 +233,9 @@ void ErrorChart::mouseReleaseEvent(QMouseEvent* event)
     QChartView::mouseReleaseEvent(event);
 }
 
-ErrorWindow::ErrorWindow(Document& doc, Language lang, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_doc(doc), m_lang(lang)
+ErrorWindow::ErrorWindow(DocumentController& controller, Language lang, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_controller(controller), m_doc(controller.document()),
+      m_lang(lang)
 {
     setObjectName("TForm6");
     setWindowTitle(QStringLiteral("Распределение ошибок"));
@@ -255,7 +258,10 @@ ErrorWindow::ErrorWindow(Document& doc, Language lang, QWidget* parent)
 
 bool ErrorWindow::compute(ErrorStatisticMode mode, bool weights, std::string* text)
 {
-    ErrorStatistics s = weights ? WeightVariance(m_doc, m_lang) : ReciprocalErrors(m_doc, mode, m_lang);
+    // The statistic keeps its depth list in the document (auxStatistics), as the views derive it.
+    ErrorStatistics s =
+        weights ? WeightVariance(m_doc, m_lang)
+                : m_controller.draw([&](Document& d, DisplayState&) { return ReciprocalErrors(d, mode, m_lang); });
     if (!s.found && !weights) {
         if (text)
             *text = s.message;
@@ -280,9 +286,13 @@ void ErrorWindow::refreshTitle()
 
 int ErrorWindow::selectAbove()
 {
-    const int n = selectAboveThreshold(m_doc, m_stats, m_chart->line());
-    if (n > 0)
-        emit documentChanged();
+    int n = 0;
+    m_controller.runChecked(
+        [&](Document& d) {
+            n = selectAboveThreshold(d, m_stats, m_chart->line());
+            return n > 0 ? Change::Values : Change::None;
+        },
+        this);
     return n;
 }
 
@@ -295,8 +305,8 @@ void ErrorWindow::clickBar(int index, Qt::KeyboardModifiers keys)
     const int row = bar.group;
     emit currentRowRequested(row);
     if (keys & Qt::ShiftModifier) {
-        m_doc.measurements[static_cast<size_t>(row)][col::Selected] = 1;
-        emit documentChanged();
+        m_controller.run(
+            Change::Values, [row](Document& d) { d.measurements[static_cast<size_t>(row)][col::Selected] = 1; }, this);
     }
     // The clicked bar green, each other measurement of its sets in the colour of its place.
     std::vector<std::pair<int, QColor>> marks{{index, Qt::green}};

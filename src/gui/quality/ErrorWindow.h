@@ -14,6 +14,8 @@ class QValueAxis;
 
 namespace tesk::gui {
 
+class DocumentController;
+
 /// The bar chart of the error window: bars painted over a Qt chart with a log value
 /// axis, and the draggable threshold line.
 class ErrorChart : public QChartView {
@@ -68,7 +70,7 @@ private:
 class ErrorWindow : public QWidget {
     Q_OBJECT
 public:
-    ErrorWindow(Document& doc, Language lang, QWidget* parent = nullptr);
+    ErrorWindow(DocumentController& controller, Language lang, QWidget* parent = nullptr);
 
     /// ReciprocalErrors (mode) or, for weights, WeightVariance; false when no set was
     /// found (the message is returned in text and the window is left as it was).
@@ -87,7 +89,6 @@ public:
 
 signals:
     void currentRowRequested(int row);
-    void documentChanged();
     /// The rows of a clicked bar's sets with their colours, for the display panel's marks.
     void partnersMarked(const std::vector<std::pair<int, QColor>>& rows);
     /// The window was closed: the display redraws.
@@ -99,7 +100,8 @@ protected:
 private:
     void refreshTitle();
 
-    Document& m_doc;
+    DocumentController& m_controller;
+    const Document& m_doc;
     Language m_lang;
     ErrorStatistics m_stats;
     ErrorChart* m_chart = nullptr;

@@ -88,7 +88,6 @@ TEST(SetProfile, MarkedElectrodesMakeTheActiveProfile)
     EXPECT_EQ(p.startDist, 0);
     EXPECT_NEAR(p.length, 15, 1e-12);
     EXPECT_EQ(wb.document.activeProfile, 0);
-    EXPECT_GT(wb.document.revision, 0u) << "the change is counted, so views redraw";
 }
 
 TEST(SelectActiveProfile, MarksMirrorMembershipAndBlueRule)

@@ -180,7 +180,6 @@ Document deletionDocument(double chargeability)
 TEST(IpDecay, DeletingAPointClearsThatWindowAndRecomputesTheChargeability)
 {
     Document doc = deletionDocument(5);
-    const auto revision = doc.revision;
     // The third point is window 5 (not the third column, which is empty).
     ASSERT_TRUE(deleteDecayPoint(doc, 0, 2));
     const MeasurementRow& r = doc.measurements[0];
@@ -191,7 +190,6 @@ TEST(IpDecay, DeletingAPointClearsThatWindowAndRecomputesTheChargeability)
     // T = 5 x 1/1 + 3 x 2/2 = 8: 8 / (2 ln 3).
     EXPECT_NEAR(r[col::Chargeability], 8 / (2 * std::log(3.0)), 1e-12);
     EXPECT_NEAR(r[col::Chargeability], 3.64, 0.005);
-    EXPECT_GT(doc.revision, revision);
 
     // A row without chargeability keeps none.
     Document none = deletionDocument(NoValue);
@@ -523,7 +521,6 @@ TEST(IpDecay, EveryRowGivesWhatEachRowAloneGives)
     EXPECT_LT(got.windowsChanged, got.applied);
     EXPECT_FALSE(got.cancelled);
     EXPECT_TRUE(all.measurements == serial.measurements);
-    EXPECT_GT(all.revision, original.revision);
 
     // Stopped after the first report: a leading part is done, the rest untouched.
     Document part = original;

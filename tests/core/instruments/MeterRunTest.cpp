@@ -237,7 +237,6 @@ TEST(MeterRun, MeasuresTheSelectedRowsInGridOrder)
     earth.chargeability = 3;
     SimulatedMeter device(doc, earth);
     MeterSettings settings;
-    const std::uint64_t revision = doc.revision;
     const MeterRunResult result = runProtocol(doc, order, device, settings, 64, "", hooks);
 
     std::vector<int> expected;
@@ -250,7 +249,6 @@ TEST(MeterRun, MeasuresTheSelectedRowsInGridOrder)
     EXPECT_FALSE(result.stopped);
     EXPECT_TRUE(result.recordingPath.empty());
     EXPECT_FALSE(device.generatorRunning());
-    EXPECT_GT(doc.revision, revision);
     // Rows 25, 20, 15, 10, 5 and 0 are multiples of 5, done after 2, 7, 12, 17, 21 and 25 rows.
     EXPECT_EQ(fifth, (std::vector<int>{2, 7, 12, 17, 21, 25}));
 

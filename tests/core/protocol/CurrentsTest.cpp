@@ -105,12 +105,10 @@ TEST(StepCurrents, ClampsAtBothEndsAndKeepsMeasuredRows)
     };
     for (const Case& c : cases) {
         Document doc = fixture();
-        const std::uint64_t revision = doc.revision;
         const int changed =
             c.selected ? StepSelectedCurrents(doc, c.step) : StepCurrentsBelow(doc, {0, 1, 2, 3, 4, 5}, 0, c.step);
         EXPECT_EQ(changed, c.changed) << c.name;
         EXPECT_EQ(indices(doc), c.expected) << c.name;
-        EXPECT_GT(doc.revision, revision) << c.name;
         for (int i : {0, 1, 5})
             EXPECT_NE(doc.measurements[static_cast<size_t>(i)][col::K], NoValue) << c.name << " row " << i;
         // The measured row keeps its index either way; only the "selected" commands place it.

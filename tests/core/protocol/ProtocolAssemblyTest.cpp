@@ -100,12 +100,10 @@ TEST(AddArrays, MapsPositionsOntoTheSortedProfileAndAppendsOrReplaces)
 
     // Sorting the whole protocol moves the older row (A = 0) ahead of the new ones.
     doc.measurements.push_back(row(1, 0, 15, 14));
-    const auto revision = doc.revision;
     SortDatum(wb.document);
     EXPECT_EQ((std::array{doc.measurements[0][col::A], doc.measurements[0][col::B], doc.measurements[0][col::M],
                           doc.measurements[0][col::N]}),
               (std::array{0.0, 1.0, 14.0, 15.0}));
-    EXPECT_GT(doc.revision, revision) << "the change is counted, so views redraw";
 }
 
 TEST(AddArrays, QuadruplesBeyondTheProfileAreSkippedAndMissingCableOrProfileStops)

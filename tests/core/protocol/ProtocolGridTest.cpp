@@ -97,6 +97,11 @@ TEST(ValidateCellEdit, VoltageAndCurrentCells)
     ASSERT_TRUE(ValidateCellEdit(doc, 0, gridcol::Voltage, "20"));
     EXPECT_DOUBLE_EQ(r[col::ObservedUI], 20.0); // 20 mV at 1 mA
     EXPECT_DOUBLE_EQ(r[col::AppRes], 20.0 * r[col::K]) << "stored with its sign";
+    // The grid shows the magnitude whichever way round the pairs were wired.
+    const std::string shown = gridCellText(doc, 0, gridcol::AppRes);
+    EXPECT_EQ(shown.front() == '-', false) << shown;
+    r[col::AppRes] = -r[col::AppRes];
+    EXPECT_EQ(gridCellText(doc, 0, gridcol::AppRes), shown);
 
     ASSERT_TRUE(gridCurrentListOffered(doc, 0));
     EXPECT_EQ(gridCellText(doc, 0, gridcol::Current), "1");

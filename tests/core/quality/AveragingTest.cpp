@@ -109,7 +109,6 @@ Literal literalReciprocals(Document& doc)
                 l.average(doc, j, k);
                 break;
             }
-    finishChange(doc, l.count > 0 ? Change::Values : Change::None);
     return l;
 }
 
@@ -133,7 +132,6 @@ Literal literalRepeats(Document& doc, int& removed)
         if (!marks[i])
             doc.measurements.push_back(copy[i]);
     removed = static_cast<int>(copy.size() - doc.measurements.size());
-    finishChange(doc, removed > 0 ? Change::Rows : Change::None);
     return l;
 }
 

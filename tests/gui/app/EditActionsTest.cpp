@@ -3,7 +3,7 @@
 #include "gui/app/MainWindow.h"
 
 #include "ShellTestSupport.h"
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/cableset/CablePage.h"
 #include "gui/cableset/CableSidePane.h"
 #include "gui/cableset/CoordinatesWindow.h"
@@ -14,23 +14,31 @@
 #include "gui/quality/HistogramWindow.h"
 #include "gui/quality/SpWindow.h"
 
-#include "core/model/MeasurementRow.h"
+#include "core/cableset/CableSet.h"
+#include "core/formats/ProjectFile.h"
 #include "core/model/ChangeStep.h"
+#include "core/model/MeasurementRow.h"
 #include "core/model/Placement.h"
 #include "core/protocol/ArrayFamily.h"
+#include "gui/cableset/CableChartView.h"
 
 #include "../../support/DocumentFixtures.h"
 
+#include "gui/app/SettingsPage.h"
 #include <QAction>
 #include <QAreaSeries>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -39,8 +47,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 using namespace tesk;
 using tesk::gui::MainWindow;
@@ -141,6 +151,15 @@ TEST(EditActions, ElectrodeTableSelectsAndKeepsComments)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 10);
     EXPECT_FALSE(table->openPopupAt(3, 0, {})) << "the number column opens no pop-up";
+    // A real right click acts on the row under the mouse, the first row included.
+    for (const int row : {0, 1, 6}) {
+        const QRect r = table->visualItemRect(table->item(row, 2));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, r.center(), table->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(table->viewport(), &click);
+        EXPECT_EQ(table->popupElectrode(), row);
+        ASSERT_TRUE(table->popupMenu()->isVisible()) << row;
+        table->popupMenu()->hide();
+    }
     ASSERT_TRUE(table->openPopupAt(3, 2, {}));
     table->popupMenu()->hide();
     table->popupMenu()->findChild<QAction*>("N62")->trigger(); // electrode 3 as a current electrode
@@ -313,4 +332,146 @@ TEST(EditActions, ReduceShiftsCorrectsAMirroredPair)
     EXPECT_GT(first, 10);
     EXPECT_LT(second, 12);
     EXPECT_TRUE(isNoValue(t.doc().measurements[0][col::Voltage]));
+}
+
+namespace {
+
+// The "Cable set" page as the user reads it: one grid row per electrode with its
+// cells, one chart point per electrode, the count box and the protocol name.
+void expectCablePageShows(Window& t, const std::string& command)
+{
+    const Document& doc = t.doc();
+    QTableWidget* grid = t.w.cablePage()->grid();
+    ASSERT_EQ(grid->rowCount(), static_cast<int>(doc.cableSet.size())) << command;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (CableColumn c : {CableColumn::X, CableColumn::Ind, CableColumn::Elev})
+            EXPECT_EQ(grid->item(r, static_cast<int>(c))->text().toStdString(), cableCellText(doc, r, c))
+                << command << ", row " << r << ", column " << static_cast<int>(c);
+    const CableChart shown = t.w.cablePage()->chartView()->model();
+    const CableChart wanted = drawCableChart(doc, grid->currentRow(), true);
+    ASSERT_EQ(shown.points.size(), wanted.points.size()) << command;
+    for (size_t i = 0; i < shown.points.size(); ++i) {
+        EXPECT_EQ(shown.points[i].x, wanted.points[i].x) << command << ", point " << i;
+        EXPECT_EQ(shown.points[i].y, wanted.points[i].y) << command << ", point " << i;
+        EXPECT_EQ(shown.points[i].label, wanted.points[i].label) << command << ", point " << i;
+    }
+    EXPECT_EQ(t.w.cablePage()->findChild<QSpinBox*>("SpinEdit1")->value(), doc.electrodeCount) << command;
+    EXPECT_EQ(t.w.settingsPage()->findChild<QLineEdit*>("Edit9")->text().toStdString(),
+              t.w.workbench().settings.protocolName)
+        << command;
+}
+
+// Five electrodes out of order, each at its own height, numbered 1 ... 5.
+Document unsortedCable()
+{
+    Document doc = test::lineDocument(5, 5.0);
+    const double xs[] = {10, 0, 20, 5, 15};
+    for (size_t i = 0; i < 5; ++i) {
+        doc.cableSet[i].x = doc.cableSet[i].xHoriz = xs[i];
+        doc.cableSet[i].elev = 100 + static_cast<double>(i);
+    }
+    doc.cableSet[2].elev = 0; // for "Interpolate all "0""
+    doc.electrodeCount = 5;
+    return doc;
+}
+
+} // namespace
+
+// Every command that changes the cable leaves the "Cable set" page showing the document.
+TEST(EditActions, CablePageFollowsEveryCableCommand)
+{
+    const std::string projectPath = ::testing::TempDir() + "edit_add_to_project.qpx";
+    {
+        Document other = test::lineDocument(3, 5.0);
+        for (elecrec& e : other.cableSet)
+            e.x += 100;
+        saveProject(other, projectPath);
+    }
+    const std::string topographyPath = ::testing::TempDir() + "edit_stale_topography.txt";
+    std::ofstream(topographyPath) << "0 50\n5 51\n10 52\n15 53\n20 54\n";
+
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> command;
+        std::function<bool(const Document&)> changed; ///< the command did its work
+    };
+    const Case cases[] = {
+        {"Add electrode",
+         [](Window& t) {
+             t.w.cablePage()->grid()->setCurrentCell(1, 1);
+             t.trigger("N16");
+         },
+         [](const Document& d) { return d.cableSet.size() == 6; }},
+        {"Remove electrode",
+         [](Window& t) {
+             t.w.cablePage()->grid()->setCurrentCell(1, 1);
+             t.trigger("N17");
+         },
+         [](const Document& d) { return d.cableSet.size() == 4 && d.electrodeCount == 4; }},
+        {"Sort", [](Window& t) { t.trigger("N27"); }, [](const Document& d) { return d.cableSet[0].x == 0; }},
+        {"Reverse cable", [](Window& t) { t.trigger("N90"); },
+         [](const Document& d) { return d.cableSet[0].ind == 3; }}, // x 20 becomes 0
+        {"Inverse Line", [](Window& t) { t.trigger("N89"); },
+         [](const Document& d) { return d.cableSet[0].elev == 104; }},
+        {"Interpolate value",
+         [](Window& t) {
+             emit t.w.cablePage()->elevationMenuRequested(2, QPoint());
+             t.w.findChild<QMenu*>("ElevationMenu")->hide();
+             t.trigger("N87");
+         },
+         [](const Document& d) { return d.cableSet[2].elev != 0; }},
+        {"Interpolate all \"0\"", [](Window& t) { t.trigger("N01"); },
+         [](const Document& d) { return d.cableSet[2].elev != 0; }},
+        {"Import topography",
+         [&topographyPath](Window& t) {
+             ASSERT_TRUE(t.w.importTopographyFile(QString::fromStdString(topographyPath)));
+             gui::CoordinatesWindow* c = t.w.coordinatesWindow();
+             c->findChild<QComboBox*>("RoleBox1")->setCurrentIndex(3); // "X"
+             c->findChild<QComboBox*>("RoleBox2")->setCurrentIndex(4); // "Alt"
+             c->checkButton()->click();
+             c->applyButton()->click();
+         },
+         [](const Document& d) { return d.cableSet[1].elev == 50; }},
+        {"Add to project",
+         [&projectPath](Window& t) { ASSERT_TRUE(t.w.addToProjectFile(QString::fromStdString(projectPath))); },
+         [](const Document& d) { return d.cableSet.size() == 8; }},
+    };
+    for (const Case& c : cases) {
+        Window t(unsortedCable());
+        expectCablePageShows(t, std::string("before ") + c.name);
+        c.command(t);
+        EXPECT_TRUE(c.changed(t.doc())) << c.name << ": " << t.dialogs.messages.join('\n').toStdString();
+        expectCablePageShows(t, c.name);
+        EXPECT_TRUE(t.w.hasUnsavedChanges()) << c.name;
+        if (std::string_view(c.name).ends_with(" electrode")) {
+            EXPECT_EQ(t.w.workbench().settings.protocolName, protocolName(t.doc()) + ".txt") << c.name;
+        }
+    }
+    std::remove(projectPath.c_str());
+    std::remove(topographyPath.c_str());
+}
+
+// After "Sort" the grid's rows are the sorted electrodes: an edit hits the electrode shown in its row.
+TEST(EditActions, GridEditAfterSortChangesTheElectrodeShown)
+{
+    Window t(unsortedCable());
+    t.trigger("N27");
+    QTableWidget* grid = t.w.cablePage()->grid();
+    const int row = 3;
+    const int shownNumber = grid->item(row, static_cast<int>(CableColumn::Ind))->text().toInt();
+    grid->item(row, static_cast<int>(CableColumn::Elev))->setText("77");
+    const auto& cable = t.doc().cableSet;
+    const auto edited = std::find_if(cable.begin(), cable.end(), [](const elecrec& e) { return e.elev == 77; });
+    ASSERT_NE(edited, cable.end());
+    EXPECT_EQ(edited->ind, shownNumber);
+    EXPECT_EQ(edited - cable.begin(), row);
+
+    // After "Remove electrode", "Create automatically" makes the cable the count box shows.
+    grid->setCurrentCell(0, 1);
+    t.trigger("N17");
+    const int shownCount = t.w.cablePage()->findChild<QSpinBox*>("SpinEdit1")->value();
+    EXPECT_EQ(shownCount, 4);
+    t.w.cablePage()->createAutomaticAction()->trigger();
+    const int nonCable = t.w.cablePage()->findChild<QSpinBox*>("SpinEdit13")->value();
+    EXPECT_EQ(t.doc().cableSet.size(), static_cast<size_t>(shownCount + 2 * nonCable));
 }

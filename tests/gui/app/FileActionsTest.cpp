@@ -5,10 +5,10 @@
 #include "../../support/DocumentFixtures.h"
 #include "ShellTestSupport.h"
 #include "core/app/FileDispatch.h"
-#include "gui/app/DocumentController.h"
-#include "gui/cableset/CablePage.h"
 #include "core/formats/ProjectFile.h"
 #include "core/numeric/FileIo.h"
+#include "gui/DocumentController.h"
+#include "gui/cableset/CablePage.h"
 
 #include <QAction>
 #include <QComboBox>

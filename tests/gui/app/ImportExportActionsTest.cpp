@@ -3,7 +3,7 @@
 #include "gui/app/MainWindow.h"
 
 #include "ShellTestSupport.h"
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/app/SoundingExportDialog.h"
 #include "gui/app/TableImportWindow.h"
 

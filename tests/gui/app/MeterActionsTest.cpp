@@ -3,7 +3,7 @@
 #include "gui/app/MainWindow.h"
 
 #include "ShellTestSupport.h"
-#include "gui/app/DocumentController.h"
+#include "gui/DocumentController.h"
 #include "gui/instruments/ElectrodeResistanceWindow.h"
 #include "gui/instruments/MeterPage.h"
 

@@ -3,25 +3,35 @@
 #include "gui/app/MainWindow.h"
 
 #include "ShellTestSupport.h"
-#include "gui/app/DocumentController.h"
+#include "core/display/GraphView.h"
+#include "gui/DocumentController.h"
 #include "gui/display/DisplayPanel.h"
+#include "gui/display/GraphPanel.h"
 #include "gui/display/OppositeSectionsWindow.h"
 #include "gui/display/PseudoSectionView.h"
 #include "gui/quality/ElectrodeHealthWindow.h"
 #include "gui/quality/ErrorWindow.h"
 
+#include "core/app/FileDispatch.h"
+#include "core/model/ChangeStep.h"
 #include "core/model/MeasurementRow.h"
 #include "core/model/Placement.h"
 
 #include "../../support/DocumentFixtures.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 using namespace tesk;
 using tesk::gui::MainWindow;
@@ -170,4 +180,93 @@ TEST(QualityActions, ElectrodeHealthNamesTheWorstElectrodes)
     EXPECT_TRUE(worst == 2 || worst == 3 || worst == 5 || worst == 6) << worst;
     health->setQuantity(2); // no grounding resistances in these data: no bars
     EXPECT_EQ(health->health().electrodes.size(), w.workbench().document.cableSet.size());
+}
+
+// Every way of selecting rows in a window is a change of the document: the
+// project file keeps the selection, so closing asks to save it.
+TEST(QualityActions, SelectionsInEveryWindowAreChangesThatClosingAsksToSave)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&)> select;
+    };
+    const Case cases[] = {
+        {"error window, Shift+click on a bar",
+         [](MainWindow& w) {
+             w.findChild<QAction*>("N48")->trigger();
+             ASSERT_NE(w.errorWindow(), nullptr);
+             w.errorWindow()->clickBar(0, Qt::ShiftModifier);
+         }},
+        {"opposite sections, right click on a node",
+         [](MainWindow& w) {
+             w.findChild<QAction*>("AbmnMnabAction")->trigger();
+             ASSERT_NE(w.oppositeSections(), nullptr);
+             w.oppositeSections()->clickNode(0, 0, true);
+         }},
+        {"display panel, Alt+rectangle over the scheme",
+         [](MainWindow& w) {
+             w.pages()->setCurrentIndex(static_cast<int>(gui::MainPage::Protocol));
+             gui::DisplayPanel* panel = w.displayPanel();
+             panel->setViewMode(0);
+             panel->redraw();
+             QTest::qWait(50);
+             QWidget* viewport = panel->schemeChart()->viewport();
+             QTest::mousePress(viewport, Qt::LeftButton, Qt::AltModifier, QPoint(2, 2));
+             QTest::mouseRelease(viewport, Qt::LeftButton, Qt::AltModifier,
+                                 QPoint(viewport->width() - 3, viewport->height() - 3));
+         }},
+        {"graph panel, right click on a point",
+         [](MainWindow& w) {
+             w.pages()->setCurrentIndex(static_cast<int>(gui::MainPage::Protocol));
+             gui::DisplayPanel* panel = w.displayPanel();
+             panel->setViewMode(2);
+             panel->redraw();
+             QTest::qWait(50);
+             gui::GraphPanel* graphs = panel->graphs();
+             const auto& curves = graphs->plan().main;
+             const auto drawn = std::find_if(curves.begin(), curves.end(),
+                                             [](const GraphCurve& curve) { return !curve.points.empty(); });
+             ASSERT_NE(drawn, curves.end());
+             const GraphCurve& curve = *drawn;
+             const QPointF at = graphs->chart()->toPixel(curve.points[0].x, curve.points[0].y);
+             QTest::mousePress(graphs->chart()->viewport(), Qt::RightButton, {}, at.toPoint());
+             QTest::mouseRelease(graphs->chart()->viewport(), Qt::RightButton, {}, at.toPoint());
+         }},
+    };
+    for (const Case& c : cases) {
+        test::guiApp();
+        MainWindow w;
+        test::RecordedDialogs dialogs;
+        dialogs.attach(w);
+        const bool graphs = std::string_view(c.name).starts_with("graph");
+        const std::string real = std::string(TESK_REALDATA_DIR) + "/res2dinv/resipy_res2dinv-dd.dat";
+        if (graphs && !std::filesystem::exists(real))
+            continue;
+        // Level graphs of a real dipole-dipole line; reciprocal pairs for the rest.
+        Document doc = graphs ? openDocument(real) : reciprocalDocument();
+        finishChange(doc, Change::Document); // classified, as a reader leaves it
+        // The opposite sections pair forward rows (family 3) with their reverses (family 4).
+        if (std::string_view(c.name).starts_with("opposite"))
+            for (size_t i = 0; i < doc.measurements.size(); ++i)
+                doc.measurements[i][col::Family] = i % 2 == 0 ? 3 : 4;
+        w.controller()->replaceDocument(doc);
+        w.workbench().display.parameter = parameterAt(graphs ? 1 : 2);
+        w.controller()->markSaved();
+        w.resize(1200, 800);
+        w.show();
+        ASSERT_FALSE(w.hasUnsavedChanges()) << c.name;
+
+        c.select(w);
+        int selected = 0;
+        for (const MeasurementRow& r : w.workbench().document.measurements)
+            selected += r[col::Selected] == 1.0;
+        EXPECT_GT(selected, 0) << c.name;
+        EXPECT_TRUE(w.hasUnsavedChanges()) << c.name;
+        // "Cancel" in the save question keeps the window open.
+        EXPECT_FALSE(w.close()) << c.name;
+        EXPECT_EQ(dialogs.questions.size(), 1) << c.name;
+        EXPECT_TRUE(w.isVisible()) << c.name;
+        dialogs.chosenButton = 1; // "Discard"
+        EXPECT_TRUE(w.close()) << c.name;
+    }
 }

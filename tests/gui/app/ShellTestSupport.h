@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 namespace tesk::test {
 
 /// Message boxes of a window, recorded instead of shown.
@@ -18,6 +20,7 @@ struct RecordedDialogs {
     QStringList questions;
     QList<QUrl> opened;
     bool answer = true; ///< answer to every question
+    int chosenButton = 2; ///< button chosen in every box with named buttons ("Cancel" of save/discard/cancel)
 
     void attach(gui::MainWindow& w)
     {
@@ -28,6 +31,11 @@ struct RecordedDialogs {
             return answer;
         };
         d.openUrl = [this](const QUrl& u) { opened << u; };
+        d.askText = [](const QString&, const QString& defaultAnswer) { return std::optional<QString>(defaultAnswer); };
+        d.choose = [this](const QString&, const QString& text, const QStringList&) {
+            questions << text;
+            return chosenButton;
+        };
         w.setDialogs(d);
     }
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/cableset/CablePage.h"
+#include "gui/DocumentController.h"
 
 #include "gui/app/MainWindow.h"
 
@@ -51,8 +52,9 @@ QString cell(QTableWidget* grid, int row, CableColumn c) { return grid->item(row
 // A page with its profile selector and recorded dialogs.
 struct Fixture {
     Workbench wb;
-    CablePage page{wb};
-    ProfileSelector selector{wb};
+    DocumentController controller{wb};
+    CablePage page{controller};
+    ProfileSelector selector{controller};
     QStringList messages;
     QStringList questions;
     QString answer = "0";
@@ -82,7 +84,7 @@ TEST(CablePage, CreateEditAndFillDownThroughTheControls)
 {
     app();
     Fixture f;
-    QSignalSpy changed(&f.page, &CablePage::documentChanged);
+    QSignalSpy changed(&f.controller, &DocumentController::cableChanged);
     QSignalSpy protocolName(&f.page, &CablePage::protocolNameChanged);
     auto* grid = f.find<QTableWidget>("AdvStringGrid3");
     auto* chart = f.find<CableChartView>("Chart1");
@@ -187,7 +189,7 @@ TEST(CablePage, ChartClicksCursorAndSetProfile)
     EXPECT_TRUE(chart->markSeries(true)->points().isEmpty());
     f.wb.document.measurements.clear();
 
-    QSignalSpy changed(&f.page, &CablePage::documentChanged);
+    QSignalSpy changed(&f.controller, &DocumentController::cableChanged);
     QTest::mouseClick(chart->viewport(), Qt::RightButton, {}, chart->pointPosition(1));
     EXPECT_EQ(f.wb.document.cableSet[1].onProfile, 0);
     EXPECT_EQ(chartPoints(chart)["black cross"], QList<QPointF>({{5, 0}}));
@@ -256,7 +258,7 @@ TEST(ProfileSelector, VisibilityAndBlueColour)
     EXPECT_EQ(combo->count(), 2);
     EXPECT_FALSE(f.selector.isBlue());
 
-    QSignalSpy changed(&f.page, &CablePage::documentChanged);
+    QSignalSpy changed(&f.controller, &DocumentController::cableChanged);
     combo->setCurrentIndex(1);
     EXPECT_TRUE(f.selector.isBlue()) << "no row on profile 2";
     EXPECT_EQ(combo->palette().color(QPalette::Button), QColor(Qt::blue));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
-#include "gui/app/DocumentController.h"
-#include "gui/app/MainWindow.h"
 #include "gui/display/DecayWindow.h"
+#include "core/app/Workbench.h"
+#include "gui/DocumentController.h"
+#include "gui/app/MainWindow.h"
 #include "gui/protocol/ProtocolGridView.h"
 
 #include "core/model/MeasurementRow.h"
@@ -46,8 +47,11 @@ Document decayDocument()
 TEST(DecayWindow, ShowsStepsAndDeletesWindows)
 {
     test::guiApp();
-    Document doc = decayDocument();
-    DecayWindow w(doc, Language::English);
+    Workbench wb;
+    Document& doc = wb.document;
+    doc = decayDocument();
+    tesk::gui::DocumentController controller(wb);
+    DecayWindow w(controller, Language::English);
     w.showDecay(0);
     ASSERT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), "IP decay, record 1");
@@ -63,7 +67,7 @@ TEST(DecayWindow, ShowsStepsAndDeletesWindows)
     EXPECT_FALSE(w.volts());
 
     // Ctrl + right click on the third plotted point deletes the fourth window column.
-    QSignalSpy changed(&w, &DecayWindow::documentChanged);
+    QSignalSpy changed(&controller, &tesk::gui::DocumentController::rowsChanged);
     w.resize(600, 400);
     QApplication::processEvents();
     const QPoint third = w.pointPixel(2);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/DisplayPanel.h"
+#include "gui/DocumentController.h"
 #include "gui/display/PseudoSectionView.h"
 
 #include "core/model/Classification.h"
@@ -38,6 +39,7 @@
 
 using namespace tesk;
 using tesk::gui::DisplayPanel;
+using tesk::gui::DocumentController;
 
 namespace {
 
@@ -95,7 +97,8 @@ TEST(DisplayPanel, PseudoSectionViewWithParameterSwitching)
 {
     test::guiApp();
     Workbench wb = surveyBench();
-    DisplayPanel panel(wb);
+    DocumentController controller(wb);
+    DisplayPanel panel(controller);
     QMenu display;
     panel.fillDisplayMenu(&display);
     panel.resize(700, 450);
@@ -148,7 +151,8 @@ TEST(DisplayPanel, SchemeViewPointsAndClicks)
     Workbench wb = surveyBench();
     wb.document.measurements[2][col::Selected] = 1;
     wb.document.measurements[3][col::Profile] = 1; // another profile: not drawn
-    DisplayPanel panel(wb);
+    DocumentController controller(wb);
+    DisplayPanel panel(controller);
     QMenu display;
     panel.fillDisplayMenu(&display);
     panel.resize(700, 450);
@@ -173,7 +177,7 @@ TEST(DisplayPanel, SchemeViewPointsAndClicks)
 
     QTest::qWait(50); // let the chart lay out its plot area
     QSignalSpy rowSpy(&panel, &DisplayPanel::currentRowRequested);
-    QSignalSpy docSpy(&panel, &DisplayPanel::documentChanged);
+    QSignalSpy docSpy(&controller, &DocumentController::rowsChanged);
     const MeasurementRow& r0 = wb.document.measurements[0];
     const QPoint at = schemePixel(panel, QPointF(r0[col::PlotX] + 50.0, r0[col::PseudoDepth]));
     QWidget* viewport = panel.schemeChart()->viewport();
@@ -219,7 +223,8 @@ TEST(DisplayPanel, EmptyDocumentDrawsNothing)
 {
     test::guiApp();
     Workbench wb;
-    DisplayPanel panel(wb);
+    DocumentController controller(wb);
+    DisplayPanel panel(controller);
     panel.show();
     panel.redraw();
     EXPECT_TRUE(panel.pseudoSection()->engine().nodes().empty());
@@ -254,7 +259,8 @@ TEST(DisplayPanel, ThreeViewsOfARealFile)
     Workbench wb;
     wb.document = openDocument(path);
     wb.display.parameter = parameterAt(1);
-    DisplayPanel panel(wb);
+    DocumentController controller(wb);
+    DisplayPanel panel(controller);
     QMenu display;
     panel.fillDisplayMenu(&display);
     QWidget sheet;
@@ -325,7 +331,8 @@ TEST(DisplayPanel, FamilyBoxesAndGraphSetupChangeTheDrawing)
 {
     test::guiApp();
     Workbench wb = surveyBench();
-    DisplayPanel panel(wb);
+    DocumentController controller(wb);
+    DisplayPanel panel(controller);
     QWidget sheet;
     new QVBoxLayout(&sheet);
     static_cast<QVBoxLayout*>(sheet.layout())->addStretch(1);
@@ -387,7 +394,8 @@ TEST(DisplayPanel, CurveAndColourSettingsGoToTheProgramsSettings)
     const QString file = dir.filePath("teskprotocol.in");
     {
         Workbench wb;
-        DisplayPanel panel(wb);
+        DocumentController controller(wb);
+        DisplayPanel panel(controller);
         panel.mainGraph().paletteStyle = 2;
         panel.mainGraph().lineFixed = true;
         panel.pseudoSection()->engine().settings().levels = 11;
@@ -398,7 +406,8 @@ TEST(DisplayPanel, CurveAndColourSettingsGoToTheProgramsSettings)
     EXPECT_TRUE(store.childGroups().contains("obsgr_multigraph"));
     EXPECT_TRUE(store.childGroups().contains("ps1_colorbar"));
     Workbench wb;
-    DisplayPanel panel(wb);
+    DocumentController controller(wb);
+    DisplayPanel panel(controller);
     panel.loadSettings(store);
     EXPECT_EQ(panel.mainGraph().paletteStyle, 2);
     EXPECT_TRUE(panel.mainGraph().lineFixed);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/OppositeSectionsWindow.h"
+#include "core/app/Workbench.h"
+#include "gui/DocumentController.h"
 #include "gui/display/PseudoSectionView.h"
 
 #include "core/model/MeasurementRow.h"
@@ -20,7 +22,9 @@ using namespace tesk;
 TEST(OppositeSectionsWindow, ThreePanelsAndTheNodeClickRule)
 {
     test::guiApp();
-    Document doc = test::lineDocument(8);
+    Workbench wb;
+    Document& doc = wb.document;
+    doc = test::lineDocument(8);
     for (int i = 0; i < 3; ++i) {
         MeasurementRow r = test::row(i, i + 1, i + 2, i + 3);
         r[col::PairedResult1] = 2; // node 1 of the top panel
@@ -28,7 +32,8 @@ TEST(OppositeSectionsWindow, ThreePanelsAndTheNodeClickRule)
         r[col::Selected] = 0;
         doc.measurements.push_back(r);
     }
-    gui::OppositeSectionsWindow w(doc);
+    gui::DocumentController controller(wb);
+    gui::OppositeSectionsWindow w(controller);
     EXPECT_EQ(w.windowTitle(), "Встречные псевдоразрезы");
     ASSERT_EQ(w.splitter()->count(), 3);
     EXPECT_EQ(w.splitter()->widget(0), w.panel(0));
@@ -38,7 +43,7 @@ TEST(OppositeSectionsWindow, ThreePanelsAndTheNodeClickRule)
     w.panel(0)->Rebuild(true);
 
     QSignalSpy moved(&w, &gui::OppositeSectionsWindow::currentRowRequested);
-    QSignalSpy changed(&w, &gui::OppositeSectionsWindow::documentChanged);
+    QSignalSpy changed(&controller, &gui::DocumentController::rowsChanged);
     w.clickNode(0, 1, false);
     w.clickNode(0, 1, false);
     ASSERT_EQ(moved.count(), 2);

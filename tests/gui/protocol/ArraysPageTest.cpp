@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/ArraysPage.h"
+#include "gui/DocumentController.h"
 
 #include "core/cableset/CableSet.h"
 #include "core/numeric/FileIo.h"
@@ -34,13 +35,14 @@ QApplication& app() { return test::guiApp(); }
 // A workbench with a 24-electrode cable and its generator page, shown.
 struct Fixture {
     Workbench wb;
+    DocumentController controller{wb};
     std::unique_ptr<ArraysPage> page;
 
     explicit Fixture(int electrodes = 24, bool show = true)
     {
         app();
         makeCable(wb, electrodes);
-        page = std::make_unique<ArraysPage>(wb);
+        page = std::make_unique<ArraysPage>(controller);
         page->resize(900, 700);
         if (show)
             this->show();
@@ -107,7 +109,8 @@ TEST(ArraysPage, CaptionsFollowTheInterfaceLanguage)
         app();
         ASSERT_TRUE(installTranslators(lang));
         Workbench wb;
-        ArraysPage page(wb);
+        DocumentController controller(wb);
+        ArraysPage page(controller);
         // Deleting the translators uninstalls them for the next case and test.
         qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>());
         auto* pages = page.findChild<QTabWidget*>("generatorPages");
@@ -239,7 +242,8 @@ TEST(ArraysPage, EmptyCableSetBuildsNothing)
 {
     app();
     Workbench wb;
-    ArraysPage page(wb);
+    DocumentController controller(wb);
+    ArraysPage page(controller);
     page.show();
     QApplication::processEvents();
     EXPECT_EQ(page.grid()->rowCount(), 0);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/protocol/ProtocolGridView.h"
+#include "gui/DocumentController.h"
 
 #include "core/cableset/CableSet.h"
 #include "core/numeric/NoValue.h"
@@ -49,10 +50,11 @@ namespace {
 // A 24-electrode cable, a dipole-dipole generator and the grid, shown.
 struct Fixture {
     Workbench wb;
+    DocumentController controller{wb};
     ArrayGenerator generator;
     std::unique_ptr<ProtocolGridView> view;
     QStringList messages;
-    int changes = 0; ///< documentChanged signals
+    int changes = 0; ///< changes of the rows the controller told the views
 
     explicit Fixture(bool cable = true)
     {
@@ -60,9 +62,9 @@ struct Fixture {
         if (cable)
             makeCable(wb, 24);
         generator.restoreSelection(2, 0);
-        view = std::make_unique<ProtocolGridView>(wb, nullptr, [this] { return &generator; });
+        view = std::make_unique<ProtocolGridView>(controller, nullptr, [this] { return &generator; });
         view->setMessageHook([this](const QString& text) { messages << text; });
-        QObject::connect(view.get(), &ProtocolGridView::documentChanged, [this] { ++changes; });
+        QObject::connect(&controller, &DocumentController::rowsChanged, [this](QObject*) { ++changes; });
         view->resize(900, 500);
         view->show();
         QApplication::processEvents();
