@@ -13,7 +13,8 @@ function(tesk_set_warnings target)
 endfunction()
 
 # tesk_add_test(NAME source... [LIBS lib...] [GUI])
-# One GoogleTest executable per unit; GUI tests run offscreen.
+# One GoogleTest executable per unit; GUI tests run offscreen. A parameterised case is
+# named by its suite's name generator alone, not followed by a dump of its parameter.
 function(tesk_add_test name)
   cmake_parse_arguments(T "GUI" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
@@ -23,9 +24,9 @@ function(tesk_add_test name)
     TESK_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   tesk_set_warnings(${name})
   if(T_GUI)
-    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" DISCOVERY_TIMEOUT 60
-      DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
   endif()
 endfunction()

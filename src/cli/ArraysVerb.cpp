@@ -4,9 +4,11 @@
 #include "cli/JsonOutput.h"
 #include "cli/Verbs.h"
 
-#include "core/model/SwitchingTypes.h"
 #include "core/app/Workbench.h"
 #include "core/cableset/CableSet.h"
+#include "core/formats/AbemSequence.h"
+#include "core/formats/FormatRegistry.h"
+#include "core/model/SwitchingTypes.h"
 #include "core/numeric/NoValue.h"
 #include "core/numeric/NumberText.h"
 #include "core/protocol/ArrayGenerator.h"
@@ -26,6 +28,8 @@ struct ArraysOptions : CableOptions {
     std::string maxVoltage = "2000";
     bool json = false;
     bool quadruples = false;
+    std::string output; ///< "Save protocol": .xml an ABEM protocol, any other name plain text
+    std::string channels = std::string(kAbemChannelDefault);
 };
 
 nlohmann::json arraysToJson(const ArrayGenerator& g)
@@ -97,6 +101,11 @@ void addArraysVerb(CLI::App& app, VerbAction& action)
     verb->add_option("--max-voltage", o->maxVoltage, "Highest acceptable voltage, mV");
     verb->add_flag("--json", o->json, "Print one JSON document (it always lists the quadruples)");
     verb->add_flag("--quadruples", o->quadruples, "List the generated quadruples after the grid");
+    verb->add_option("-o,--output", o->output,
+                     "Save the generated set as the Arrays page's \"Save protocol\" does: OUT.xml an ABEM protocol, "
+                     "any other name plain text; \"1\" is added to the name");
+    verb->add_option("--channels", o->channels,
+                     "ABEM protocol: receiver channels per measure, clamped to 1..20 (default 8)");
     verb->callback([o, &action] {
         action = [o] {
             if (o->subtype >= static_cast<int>(arraySubtypeCaptions(o->type).size())) {
@@ -115,6 +124,21 @@ void addArraysVerb(CLI::App& app, VerbAction& action)
             ArrayGenerator g;
             g.restoreSelection(o->type, o->subtype);
             g.pageShown(generatorInputs(doc, o->resistivity, o->minVoltage, o->maxVoltage), doc.cableSet.empty());
+            if (!o->output.empty()) {
+                const std::optional<int> channels = abemChannelCount(o->channels);
+                if (!channels) {
+                    std::cerr << "tesk: --channels: \"" << o->channels << "\" is not a whole number\n";
+                    return static_cast<int>(UsageError);
+                }
+                const bool abem = extensionOf(o->output) == ".xml";
+                std::vector<std::string> warnings;
+                const std::string written =
+                    saveFile(*findFormat(abem ? "generator-abem" : "generator-protocol"), o->output,
+                             WriteOptions(GeneratorProtocolOptions{&g, *channels}, &warnings));
+                for (const std::string& w : warnings)
+                    std::cerr << "tesk: " << w << '\n';
+                std::cerr << "wrote " << written << '\n';
+            }
             if (o->json)
                 std::cout << arraysToJson(g).dump() << '\n';
             else

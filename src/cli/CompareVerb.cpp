@@ -22,8 +22,7 @@ namespace {
 struct CompareOptions {
     std::string input;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     std::string pair = "amn-mna";
     std::string second;
     int parameter = 1;
@@ -76,7 +75,7 @@ SectionPicture drawPanel(const PairedComparison& c, size_t k, const CompareOptio
 int runCompare(const CompareOptions& o)
 {
     Document doc;
-    if (const int code = readProfileForPicture(o.input, o.reader, o.settings, o.profile, o.output, doc); code != Ok)
+    if (const int code = readProfileForPicture(o.input, o.read, o.profile, o.output, doc); code != Ok)
         return code;
     if (!o.second.empty())
         loadSecondDataSet(doc, fileTextToCp1251(readFileBytes(o.second)), o.second);
@@ -137,7 +136,7 @@ void addCompareVerb(CLI::App& app, VerbAction& action)
     verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
     verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
     verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));
-    addReadOptions(verb, o->reader, o->settings);
+    addReadOptions(verb, o->read);
     verb->add_option("--width", o->width, "Picture width in pixels")->check(CLI::Range(200, 20000));
     verb->add_option("--panel-height", o->panelHeight, "Height of each panel in pixels")->check(CLI::Range(150, 20000));
     verb->callback([o, &action] { action = [o] { return runCompare(*o); }; });

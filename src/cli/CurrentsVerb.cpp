@@ -20,8 +20,7 @@ namespace {
 struct CurrentsOptions {
     std::string input;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     std::string set; ///< "A,B=I"
     int step = 0;
     bool selected = false;
@@ -117,7 +116,7 @@ void addCurrentsVerb(CLI::App& app, VerbAction& action)
     set->excludes(step);
     selected->needs(step);
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)")->required();
-    addReadOptions(verb, o->reader, o->settings);
+    addReadOptions(verb, o->read);
     verb->callback([o, set, step, &action] {
         action = [o, set, step] {
             if (set->count() == 0 && step->count() == 0) {
@@ -134,7 +133,7 @@ void addCurrentsVerb(CLI::App& app, VerbAction& action)
                           << "\"\n";
                 return static_cast<int>(UsageError);
             }
-            Document doc = readDocument(o->input, o->reader, o->settings);
+            Document doc = readDocument(o->input, o->read);
             int changed = 0;
             if (pairCurrent) {
                 changed = setPairCurrent(doc, *pairCurrent, o->set);

@@ -18,8 +18,7 @@ namespace {
 struct DecayOptions {
     std::string input;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     int row = 0; ///< 1-based, as the decay window's caption shows it
     bool removeOffset = false;
     bool all = false;
@@ -73,14 +72,14 @@ void addDecayVerb(CLI::App& app, VerbAction& action)
     verb->add_flag("--volts", o->volts, "Decay values in the volt unit instead of %");
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)");
     verb->add_flag("--json", o->json, "Print one JSON document");
-    addReadOptions(verb, o->reader, o->settings);
+    addReadOptions(verb, o->read);
     verb->callback([o, row, &action] {
         action = [o, row] {
             if (row->count() == 0 && !o->all) {
                 std::cerr << "tesk: decay needs --row R (or --remove-offset --all)\n";
                 return static_cast<int>(UsageError);
             }
-            Document doc = readDocument(o->input, o->reader, o->settings);
+            Document doc = readDocument(o->input, o->read);
             const int rows = static_cast<int>(doc.measurements.size());
             if (row->count() > 0 && o->row > rows)
                 throw std::runtime_error("row " + std::to_string(o->row) + " is beyond the last row (" +

@@ -22,8 +22,7 @@ namespace {
 struct EditOptions {
     std::string input;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     bool removeSelected = false;
     std::optional<int> selectElectrode; ///< 1-based position in the cable set, as the "#" column shows it
     std::string role = "any";
@@ -33,8 +32,7 @@ struct EditOptions {
 
 struct HistogramOptions {
     std::string input;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     int parameter = 1;
     int ipWindow = 0;
     bool json = false;
@@ -50,7 +48,7 @@ int runEdit(const EditOptions& o)
         std::cerr << "tesk: edit needs --remove-selected, --select-electrode or --reduce-shifts\n";
         return UsageError;
     }
-    Document doc = readDocument(o.input, o.reader, o.settings);
+    Document doc = readDocument(o.input, o.read);
     nlohmann::json out = nlohmann::json::object();
     std::string text;
     if (o.selectElectrode) {
@@ -102,7 +100,7 @@ int runEdit(const EditOptions& o)
 
 int runHistogram(const HistogramOptions& o)
 {
-    const Document doc = readDocument(o.input, o.reader, o.settings);
+    const Document doc = readDocument(o.input, o.read);
     const ParameterHistogramData h = ParameterHistogram(doc, o.parameter, o.ipWindow);
     if (!h.shown) {
         std::cerr << "tesk: " << o.input << ": parameter " << o.parameter << " has no value in any row\n";
@@ -150,7 +148,7 @@ void addEditVerbs(CLI::App& app, VerbAction& action)
                    "Fit a factor per electrode and role to linked rows and correct every row's U/I");
     edit->add_option("-o,--output", e->output, "Project file to write (.qpx)");
     edit->add_flag("--json", e->json, "One JSON document on stdout");
-    addReadOptions(edit, e->reader, e->settings);
+    addReadOptions(edit, e->read);
     edit->callback([e, &action] { action = [e] { return runEdit(*e); }; });
 
     auto h = std::make_shared<HistogramOptions>();
@@ -162,7 +160,7 @@ void addEditVerbs(CLI::App& app, VerbAction& action)
         ->capture_default_str()
         ->check(CLI::Range(0, col::IpWindowCount));
     histogram->add_flag("--json", h->json, "One JSON document on stdout");
-    addReadOptions(histogram, h->reader, h->settings);
+    addReadOptions(histogram, h->read);
     histogram->callback([h, &action] { action = [h] { return runHistogram(*h); }; });
 }
 

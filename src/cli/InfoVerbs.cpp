@@ -13,7 +13,9 @@
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
 
+#include <algorithm>
 #include <iostream>
+#include <map>
 
 namespace tesk::cli {
 
@@ -21,15 +23,14 @@ namespace {
 
 struct FileOptions {
     std::string path;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     bool json = false;
 };
 
 void addFileOptions(CLI::App* verb, FileOptions& o)
 {
     verb->add_option("FILE", o.path, "Data or project file")->required();
-    addReadOptions(verb, o.reader, o.settings);
+    addReadOptions(verb, o.read);
     verb->add_flag("--json", o.json, "Print one JSON document");
 }
 
@@ -40,11 +41,28 @@ std::string padded(const std::string& text, size_t width)
 
 } // namespace
 
-void addReadOptions(CLI::App* verb, std::string& reader, std::string& settings)
+void addAnswerOption(CLI::App* verb, std::vector<std::string>& answers)
 {
-    verb->add_option("--reader", reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", settings,
-                     "The program's settings file (INI): error criteria and read limit for the load");
+    verb->add_option("--answer", answers,
+                     "KEY=VALUE: the answer to a question the reader asks (repeatable), e.g. spacing=5; a "
+                     "question left without an answer stops the command and names its key")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                const size_t eq = text.find('=');
+                if (eq == std::string::npos || eq == 0)
+                    return "\"" + text + "\" is not KEY=VALUE";
+                return {};
+            },
+            "KEY=VALUE"));
+}
+
+void addReadOptions(CLI::App* verb, ReadOptions& read, const std::string& settingsHelp)
+{
+    verb->add_option("--reader", read.reader, "Reader: auto or a format name (see 'tesk formats')");
+    verb->add_option("--settings", read.settings, settingsHelp);
+    addAnswerOption(verb, read.answers);
 }
 
 void addParameterOption(CLI::App* verb, int& parameter)
@@ -71,20 +89,68 @@ Workbench workbenchFromSettingsFile(const std::string& path)
 
 ErrorCriteria criteriaFromSettingsFile(const std::string& path) { return workbenchFromSettingsFile(path).errorCriteria(); }
 
-Document readDocument(const std::string& path, const std::string& reader, const std::string& settingsFile)
+namespace {
+
+// The --answer texts as the dispatcher takes them. Throws UsageFailure for a key given twice.
+std::map<std::string, std::string> answerMap(const std::vector<std::string>& answers)
 {
-    const Workbench wb = workbenchFromSettingsFile(settingsFile);
-    return openDocument(path, reader, wb.errorCriteria(), readLimitBytes(wb.settings));
+    std::map<std::string, std::string> map;
+    for (const std::string& text : answers) {
+        const size_t eq = text.find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw UsageFailure("--answer: \"" + text + "\" is not KEY=VALUE");
+        if (!map.emplace(text.substr(0, eq), text.substr(eq + 1)).second)
+            throw UsageFailure("--answer: the key \"" + text.substr(0, eq) + "\" is given twice");
+    }
+    return map;
 }
 
-int readProfileForPicture(const std::string& path, const std::string& reader, const std::string& settingsFile,
-                          int profile, const std::string& output, Document& doc)
+// The prepare half of a load as the command line answers it: every question the reader
+// asks needs an --answer, and every --answer a question.
+void checkAnswers(const std::string& path, const std::map<std::string, std::string>& answers, const Format& format,
+                  const std::vector<ReadQuestion>& questions)
+{
+    std::string keys;
+    for (const ReadQuestion& q : questions)
+        keys += (keys.empty() ? "" : ", ") + q.key;
+    for (const auto& [key, value] : answers)
+        if (std::none_of(questions.begin(), questions.end(), [&](const ReadQuestion& q) { return q.key == key; }))
+            throw UsageFailure("--answer " + key + ": the reader " + format.name + " asks no such question of " + path +
+                               (keys.empty() ? " (it asks none)" : " (its keys: " + keys + ")"));
+    std::string missing;
+    for (const ReadQuestion& q : questions)
+        if (!answers.contains(q.key))
+            missing += (missing.empty() ? "" : "; ") +
+                       ("'" + q.text + "' (answer with --answer " + q.key + "=VALUE, default " + q.defaultAnswer + ")");
+    if (!missing.empty())
+        throw FormatError(path, "the reader " + format.name + " asks " + missing);
+}
+
+} // namespace
+
+Document readDocument(const std::string& path, const ReadOptions& read)
+{
+    const Workbench wb = workbenchFromSettingsFile(read.settings);
+    DispatchContext context;
+    context.reader = read.reader;
+    context.criteria = wb.errorCriteria();
+    context.readLimit = readLimitBytes(wb.settings);
+    context.answers = answerMap(read.answers);
+    context.checkAnswers = [&path, &answers = context.answers](const Format& format,
+                                                               const std::vector<ReadQuestion>& questions) {
+        checkAnswers(path, answers, format, questions);
+    };
+    return dispatchFile(path, context).document;
+}
+
+int readProfileForPicture(const std::string& path, const ReadOptions& read, int profile, const std::string& output,
+                          Document& doc)
 {
     if (std::string problem = pictureOutputProblem(output); !problem.empty()) {
         std::cerr << "tesk: " << problem << '\n';
         return UsageError;
     }
-    doc = readDocument(path, reader, settingsFile);
+    doc = readDocument(path, read);
     if (profile < 1 || profile > static_cast<int>(doc.profiles.size())) {
         std::cerr << "tesk: " << path << ": no profile " << profile << " (the file has " << doc.profiles.size()
                   << ")\n";
@@ -101,7 +167,7 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
     addFileOptions(infoVerb, *info);
     infoVerb->callback([info, &action] {
         action = [info] {
-            Document doc = readDocument(info->path, info->reader, info->settings);
+            Document doc = readDocument(info->path, info->read);
             nlohmann::json j = infoToJson(doc);
             if (info->json) {
                 std::cout << j.dump() << '\n';
@@ -129,14 +195,15 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
     addFileOptions(dumpVerb, *dump);
     dumpVerb->callback([dump, &action] {
         action = [dump] {
-            Document doc = readDocument(dump->path, dump->reader, dump->settings);
+            Document doc = readDocument(dump->path, dump->read);
             std::cout << documentToJson(doc).dump(dump->json ? -1 : 1) << '\n';
             return Ok;
         };
     });
 
     struct ConvertOptions {
-        std::string in, out, reader = "auto", settings;
+        std::string in, out;
+        ReadOptions read;
         double startX = 0.0;
         bool append = false;
     };
@@ -145,7 +212,7 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
         "convert", "Read a file and write it in the format of OUT's extension (see 'tesk formats')");
     convertVerb->add_option("IN", convert->in, "Data or project file")->required();
     convertVerb->add_option("OUT", convert->out, "File to write")->required();
-    addReadOptions(convertVerb, convert->reader, convert->settings);
+    addReadOptions(convertVerb, convert->read);
     convertVerb->add_option("--start-x", convert->startX, "Column text: start-of-line coordinate added to every electrode x");
     convertVerb->add_flag("--append", convert->append, "Column text: add to an existing file instead of replacing it");
     convertVerb->callback([convert, &action] {
@@ -154,9 +221,12 @@ void addInfoVerbs(CLI::App& app, VerbAction& action)
             const Format* writer = formatForExtension(ext, true);
             if (!writer)
                 throw FormatError(convert->out, "no writer for files of type \"" + ext + "\"");
-            Document doc = readDocument(convert->in, convert->reader, convert->settings);
+            Document doc = readDocument(convert->in, convert->read);
             // Column text takes the extension of the survey type, whatever OUT says.
-            std::cout << saveDocument(*writer, doc, convert->out, {convert->startX, convert->append}) << '\n';
+            WriteOptions options;
+            if (writer->name == "column")
+                options = ColumnTextOptions{convert->startX, convert->append};
+            std::cout << saveDocument(*writer, doc, convert->out, options) << '\n';
             return Ok;
         };
     });

@@ -34,6 +34,7 @@ struct MeasureOptions {
     int current = MeterSettings{}.currentItem;
     int stacks = 5;
     bool pause = false;
+    std::vector<std::string> answers; ///< to the questions of IN's reader
 };
 
 bool positive(double v) { return std::isfinite(v) && v > 0; }
@@ -134,6 +135,7 @@ void addMeasureVerb(CLI::App& app, VerbAction& action)
         ->check(CLI::IsMember({1, 2, 3, 4, 5, 10, 15, 20, 25}));
     verb->add_flag("--pause", o->pause, "Pulses with pauses: the chargeability is measured");
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)")->required();
+    addAnswerOption(verb, o->answers);
     verb->callback([o, &action] {
         action = [o] {
             if (!o->simulate) {
@@ -155,7 +157,7 @@ void addMeasureVerb(CLI::App& app, VerbAction& action)
                 std::cerr << "tesk: --chargeability must be a number\n";
                 return static_cast<int>(UsageError);
             }
-            Document doc = readDocument(o->input, "auto", "");
+            Document doc = readDocument(o->input, ReadOptions{"auto", "", o->answers});
             const int switchSize = switchSizeOf(doc);
             if (switchSize < 1) {
                 std::cerr << "tesk: no cable electrode of " << o->input << " has a switch number\n";

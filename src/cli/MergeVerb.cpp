@@ -22,6 +22,7 @@ struct MergeOptions {
     std::string output;
     std::string reader = "auto";
     std::string settings;
+    std::vector<std::string> answers; ///< to the questions of IN's reader
     int set = 1;
     double current = 0; ///< mA
     bool remeasurements = false;
@@ -48,7 +49,8 @@ void addMergeVerb(CLI::App& app, VerbAction& action)
     auto o = std::make_shared<MergeOptions>();
     CLI::App* verb = app.add_subcommand(
         "merge", "Merge one measurement set of a receiver file into a protocol by electrode numbers and write a project");
-    verb->add_option("IN", o->protocol, "Protocol (project or any readable file)")->required();
+    verb->add_option("IN", o->protocol, "Protocol (project or any readable file; --answer answers its reader)")
+        ->required();
     verb->add_option("DATA", o->data, "Receiver data file")->required();
     verb->add_option("--reader", o->reader, "Reader of DATA: auto, vyr-listing, mery24, sibgeof (or medusa)");
     verb->add_option("--set", o->set, "Measurement set, 1-based as the window lists them (default 1)")
@@ -59,10 +61,12 @@ void addMergeVerb(CLI::App& app, VerbAction& action)
     verb->add_flag("--new-data-set", o->newDataSet, "VYR-ORBIVANE listing: make the set a new data set instead");
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)")->required();
     verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria");
+    // DATA's questions (set, current, re-measurements) have the flags above.
+    addAnswerOption(verb, o->answers);
     verb->callback([o, current, &action] {
         action = [o, current] {
             const ErrorCriteria criteria = criteriaFromSettingsFile(o->settings);
-            const Document protocol = openDocument(o->protocol, "auto", criteria);
+            const Document protocol = readDocument(o->protocol, ReadOptions{"auto", o->settings, o->answers});
             const std::string bytes = readFileBytes(o->data);
             // SIBGEOF receivers write the dialog's "Medusa data".
             const Format& format = chooseReader(o->data, bytes, o->reader == "sibgeof" ? "medusa" : o->reader);

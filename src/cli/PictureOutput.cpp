@@ -7,7 +7,7 @@
 #include <memory>
 
 #ifdef TESK_CLI_PNG
-#include "gui/display/PicturePainter.h"
+#include "picture/PicturePainter.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -46,7 +46,7 @@ std::string renderPng(const SectionPicture& picture)
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        gui::paintPicture(painter, picture);
+        paintPicture(painter, picture);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -99,7 +99,7 @@ void addPlanVerb(CLI::App& app, VerbAction& action)
             if (!o->output.empty())
                 std::cerr << "wrote " << saveDocument(*findFormat("project"), doc, o->output) << '\n';
             if (!o->sequence.empty()) {
-                WriteOptions options;
+                SequenceOptions options;
                 options.channels = *channels;
                 options.arrayType = o->array >= 0 ? o->array : DefaultArrayType;
                 for (const std::string& path : writeSequence(doc, o->sequence, o->output, options).paths)

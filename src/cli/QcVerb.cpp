@@ -24,8 +24,7 @@ namespace {
 struct QcOptions {
     std::string input;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     std::string lang = "en";
     bool averageReciprocals = false;
     bool averageRepeats = false;
@@ -129,7 +128,7 @@ void addQcVerb(CLI::App& app, VerbAction& action)
     verb->add_flag("--json", o->json, "One JSON document on stdout");
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)");
     verb->add_option("--lang", o->lang, "Language of the message texts: en or ru")->check(CLI::IsMember({"en", "ru"}));
-    addReadOptions(verb, o->reader, o->settings);
+    addReadOptions(verb, o->read);
     verb->callback([o, &action] {
         action = [o] {
             if (o->selectAbove && o->stats.empty()) {
@@ -141,7 +140,7 @@ void addQcVerb(CLI::App& app, VerbAction& action)
                 return static_cast<int>(UsageError);
             }
             const Language lang = o->lang == "ru" ? Language::Russian : Language::English;
-            Document doc = readDocument(o->input, o->reader, o->settings);
+            Document doc = readDocument(o->input, o->read);
             std::vector<std::pair<const char*, AveragingResult>> done;
             // Reciprocals first, so a repeated row enters its repeat pair already averaged with its reciprocal.
             if (o->averageReciprocals)

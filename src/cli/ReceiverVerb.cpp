@@ -25,9 +25,9 @@ struct ReceiverOptions {
     std::string port;
     std::string name = "in";
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
-    std::string answer;
+    ReadOptions read;
+    std::string answer;               ///< the connection answer, hexadecimal
+    std::vector<std::string> answers; ///< upload: connection answer and answers to IN's reader, as given
     std::string harmonic = "1";
     double timeout = 5;
 };
@@ -74,17 +74,48 @@ std::string deviceOf(const std::string& port)
 }
 #endif
 
-void addCommonOptions(CLI::App* verb, ReceiverOptions& o)
+bool connectionAnswer(const std::string& v)
+{
+    return v.size() == 4 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// readsFile: the verb reads a protocol, so "--answer" also takes KEY=VALUE answers to its reader.
+void addCommonOptions(CLI::App* verb, ReceiverOptions& o, bool readsFile)
 {
     verb->add_option("--port", o.port, "Serial device (/dev/ttyUSB0, a pseudo-terminal) or COM1 ... COM15")->required();
     verb->add_option("--timeout", o.timeout, "Longest wait for one byte of the receiver, seconds (default 5)")
         ->check(CLI::Range(0.05, 3600.0));
-    verb->add_option("--answer", o.answer, "The receiver's two-byte connection answer, hexadecimal (default 5652)")
+    if (!readsFile) {
+        verb->add_option("--answer", o.answer, "The receiver's two-byte connection answer, hexadecimal (default 5652)")
+            ->check([](const std::string& v) {
+                return connectionAnswer(v) ? std::string() : std::string("four hexadecimal digits expected");
+            });
+        return;
+    }
+    verb->add_option("--answer", o.answers,
+                     "The receiver's two-byte connection answer, hexadecimal (default 5652), or KEY=VALUE: the "
+                     "answer to a question IN's reader asks (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check([](const std::string& v) {
-            return v.size() == 4 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos
+            const size_t eq = v.find('=');
+            return connectionAnswer(v) || (eq != std::string::npos && eq > 0)
                        ? std::string()
-                       : std::string("four hexadecimal digits expected");
+                       : std::string("four hexadecimal digits or KEY=VALUE expected");
         });
+}
+
+// The upload's --answer texts: the connection answer, and the reader's answers.
+void splitAnswers(ReceiverOptions& o)
+{
+    for (const std::string& a : o.answers) {
+        if (a.find('=') != std::string::npos)
+            o.read.answers.push_back(a);
+        else if (!o.answer.empty())
+            throw UsageFailure("--answer: two connection answers, " + o.answer + " and " + a);
+        else
+            o.answer = a;
+    }
 }
 
 } // namespace
@@ -98,11 +129,12 @@ void addReceiverVerb(CLI::App& app, VerbAction& action)
     CLI::App* upload = receiver->add_subcommand("upload", "Send a protocol to the receiver as its measurement sequence");
     upload->add_option("IN", o->input, "Protocol (project or any readable file)")->required();
     upload->add_option("--name", o->name, "Protocol name on the receiver, 8 characters (default in)");
-    upload->add_option("--reader", o->reader, "Reader of IN (default auto)");
-    addCommonOptions(upload, *o);
+    upload->add_option("--reader", o->read.reader, "Reader of IN (default auto)");
+    addCommonOptions(upload, *o, true);
     upload->callback([o, &action] {
         action = [o] {
-            const Document doc = readDocument(o->input, o->reader, o->settings);
+            splitAnswers(*o);
+            const Document doc = readDocument(o->input, o->read);
             if (!switchingTraits(doc.switchingType).receiver)
                 throw std::runtime_error("the receiver link serves switching types 0 and 1; " + o->input +
                                          " has switching type " + std::to_string(indexOf(doc.switchingType)));
@@ -131,7 +163,7 @@ void addReceiverVerb(CLI::App& app, VerbAction& action)
     CLI::App* download = receiver->add_subcommand("download", "Fetch the receiver's stored measurements into a listing");
     download->add_option("-o,--output", o->output, "Listing to write (.txt); read it with 'tesk merge'")->required();
     download->add_option("--harmonic", o->harmonic, "Four-channel receiver: harmonic listed as U, 1 ... 4 (default 1)");
-    addCommonOptions(download, *o);
+    addCommonOptions(download, *o, false);
     download->callback([o, &action] {
         action = [o] {
 #ifdef TESK_CLI_SERIAL

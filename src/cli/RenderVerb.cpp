@@ -4,14 +4,15 @@
 #include "cli/Verbs.h"
 
 #include "core/app/FileDispatch.h"
-#include "core/model/Messages.h"
-#include "core/model/DisplayState.h"
 #include "core/display/GraphPicture.h"
 #include "core/display/GraphView.h"
 #include "core/display/MultiGraph.h"
 #include "core/display/PanelRedraw.h"
 #include "core/display/PseudoSectionEngine.h"
 #include "core/display/PseudoSectionFeed.h"
+#include "core/formats/FormatRegistry.h"
+#include "core/model/DisplayState.h"
+#include "core/model/Messages.h"
 
 #include <iostream>
 #include <memory>
@@ -23,9 +24,9 @@ namespace {
 struct RenderOptions {
     std::string input;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     std::string view = "pseudo";
+    std::string xyz; ///< also the pseudo-section's nodes as an XYZ file
     int parameter = 1;
     int profile = 1;
     int ipWindow = 0;
@@ -77,8 +78,12 @@ int renderGraphs(Document& doc, const RenderOptions& o)
 
 int runRender(const RenderOptions& o)
 {
+    if (!o.xyz.empty() && o.view != "pseudo") {
+        std::cerr << "tesk: --xyz writes the nodes of the pseudo view only\n";
+        return UsageError;
+    }
     Document doc;
-    if (const int code = readProfileForPicture(o.input, o.reader, o.settings, o.profile, o.output, doc); code != Ok)
+    if (const int code = readProfileForPicture(o.input, o.read, o.profile, o.output, doc); code != Ok)
         return code;
     if (o.view == "scheme")
         return renderScheme(doc, o);
@@ -108,6 +113,10 @@ int runRender(const RenderOptions& o)
     // Plot x is a distance from the profile origin; the labels read positions.
     po.xOffset = doc.profiles[static_cast<size_t>(doc.activeProfile)].refX;
     writePicture(drawSection(engine, po), o.output);
+    if (!o.xyz.empty()) {
+        const std::vector<XyzPoint> nodes = engine.xyzPoints();
+        std::cerr << "wrote " << saveFile(*findFormat("xyz"), o.xyz, XyzOptions{nodes}) << '\n';
+    }
     return Ok;
 }
 
@@ -132,7 +141,8 @@ void addRenderVerb(CLI::App& app, VerbAction& action)
     verb->add_option("--profile", o->profile, "Profile 1 ... P")->capture_default_str();
     verb->add_option("--ip-window", o->ipWindow, "IP selector: 0 chargeability, k window k")->check(CLI::Range(0, 30));
     verb->add_option("--levels", o->levels, "Number of isolines N (N + 1 bands)")->check(CLI::Range(1, 200));
-    addReadOptions(verb, o->reader, o->settings);
+    addReadOptions(verb, o->read);
+    verb->add_option("--xyz", o->xyz, "Pseudo view: also write the section's nodes as an XYZ file (.dat)");
     verb->add_option("--width", o->width, "Picture width in pixels")->check(CLI::Range(200, 20000));
     verb->add_option("--height", o->height, "Picture height in pixels")->check(CLI::Range(150, 20000));
     verb->callback([o, &action] { action = [o] { return runRender(*o); }; });

@@ -25,8 +25,9 @@ const std::vector<std::pair<std::string, std::string>>& sequenceNames()
     return names;
 }
 
-struct SequenceOptions {
-    std::string in, out, format, reader = "auto", settings;
+struct SequenceVerbOptions {
+    std::string in, out, format;
+    ReadOptions read;
     std::string channels = std::string(kAbemChannelDefault);
     std::optional<int> shift, arrayType, switching;
 };
@@ -61,7 +62,7 @@ SequenceFiles writeSequence(const Document& doc, const std::string& shortName, c
 
 void addSequenceVerb(CLI::App& app, VerbAction& action)
 {
-    auto o = std::make_shared<SequenceOptions>();
+    auto o = std::make_shared<SequenceVerbOptions>();
     CLI::App* verb = app.add_subcommand("sequence", "Write a file's protocol as an instrument sequence");
     verb->add_option("IN", o->in, "Data or project file")->required();
     verb->add_option("--format", o->format, "Sequence format")->required()->check(CLI::IsMember(sequenceShortNames()));
@@ -75,8 +76,7 @@ void addSequenceVerb(CLI::App& app, VerbAction& action)
         ->check(CLI::Range(0, ArrayTypeCount - 1));
     verb->add_option("--switching", o->switching, "Switching type 0..3 (VYR: 0 and 1 write A B M N, 2 and 3 M N)")
         ->check(CLI::Range(0, SwitchingTypeCount - 1));
-    verb->add_option("--reader", o->reader, "Reader: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria and array type");
+    addReadOptions(verb, o->read, "The program's settings file (INI): error criteria and array type");
     verb->callback([o, &action] {
         action = [o] {
             const std::optional<int> channels = abemChannelCount(o->channels);
@@ -84,19 +84,19 @@ void addSequenceVerb(CLI::App& app, VerbAction& action)
                 std::cerr << "tesk: --channels: \"" << o->channels << "\" is not a whole number\n";
                 return static_cast<int>(UsageError);
             }
-            Document doc = readDocument(o->in, o->reader, o->settings);
+            Document doc = readDocument(o->in, o->read);
             if (o->shift)
                 doc.cableShift = *o->shift;
             if (o->switching)
                 doc.switchingType = switchingTypeAt(*o->switching);
-            WriteOptions options;
+            SequenceOptions options;
             options.channels = *channels;
             if (o->arrayType) {
                 options.arrayType = *o->arrayType;
             } else {
                 Workbench wb;
-                if (!o->settings.empty())
-                    readSettings(wb, readIniSection(readFileBytes(o->settings), SettingsSection));
+                if (!o->read.settings.empty())
+                    readSettings(wb, readIniSection(readFileBytes(o->read.settings), SettingsSection));
                 options.arrayType = wb.settings.arrayType;
             }
             for (const std::string& path : writeSequence(doc, o->format, o->out, options).paths)

@@ -17,8 +17,7 @@ namespace {
 struct SoundingsCliOptions {
     std::string input;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     std::string page; ///< empty: the page the export window shows first
     bool swapAbMn = false;
     bool noTransform = false;
@@ -73,7 +72,7 @@ void addSoundingsVerb(CLI::App& app, VerbAction& action)
         ->check(CLI::IsMember({"ab", "centre"}));
     verb->add_option("--min-points", o->minPoints, "Least number of points a sounding needs to be written (default 5)")
         ->check(CLI::NonNegativeNumber);
-    addReadOptions(verb, o->reader, o->settings);
+    addReadOptions(verb, o->read);
     verb->callback([o, &action] {
         action = [o] {
             std::optional<double> abLength;
@@ -86,7 +85,7 @@ void addSoundingsVerb(CLI::App& app, VerbAction& action)
                 }
                 abLength = v;
             }
-            const Document doc = readDocument(o->input, o->reader, o->settings);
+            const Document doc = readDocument(o->input, o->read);
             const SoundingExportWindow window = openSoundingExport(doc);
             SoundingOptions options;
             options.page = o->page.empty() ? window.firstPage : Pages.at(o->page);
@@ -105,8 +104,7 @@ void addSoundingsVerb(CLI::App& app, VerbAction& action)
                 std::cerr << "tesk: " << o->input << ": no " << pageName(options.page) << " sounding in the data\n";
                 return static_cast<int>(DataError);
             }
-            const std::string path = soundingFilePath(o->output);
-            writeFileAtomically(path, soundingFileText(doc, set, options));
+            const std::string path = saveDocument(*findFormat("tlf"), doc, o->output, options);
             const auto written = std::count_if(set.sndgs.begin(), set.sndgs.end(),
                                                [&](const sound& s) { return soundingWritten(s, options.minPoints); });
             std::cout << "soundings written: " << written << " of " << set.sndgs.size() << " ("

@@ -24,8 +24,7 @@ struct ImportOptions {
     int end = 0;                      ///< last data line; 0 for the last line of the table
     std::string sheet;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
 };
 
 // "N=TYPE[:UNIT]" onto the grid; false with the reason on stderr.
@@ -68,7 +67,7 @@ bool applyColumn(ImportGrid& grid, const std::string& spec)
 
 int runImport(const ImportOptions& o)
 {
-    Document doc = readDocument(o.protocol, o.reader, o.settings);
+    Document doc = readDocument(o.protocol, o.read);
     if (doc.measurements.empty()) {
         std::cerr << "tesk: " << o.protocol << ": the protocol has no rows to take the values\n";
         return DataError;
@@ -87,7 +86,7 @@ int runImport(const ImportOptions& o)
     grid.startLine = o.start + 1;
     if (o.end > 0)
         grid.endLine = std::min(grid.rows() - 1, o.end + 1);
-    const ImportResult r = MergeImportedColumns(doc, grid, criteriaFromSettingsFile(o.settings));
+    const ImportResult r = MergeImportedColumns(doc, grid, criteriaFromSettingsFile(o.read.settings));
     if (!r.merged) {
         std::cerr << "tesk: import-table needs an Ind column and an A1-V or V/I column\n";
         return UsageError;
@@ -118,8 +117,7 @@ void addImportTableVerb(CLI::App& app, VerbAction& action)
     verb->add_option("--end", o->end, "Last data line of the table (default: the last)")->check(CLI::PositiveNumber);
     verb->add_option("--sheet", o->sheet, "Worksheet of a spreadsheet (default: the active one)");
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)")->required();
-    verb->add_option("--reader", o->reader, "Reader of IN: auto or a format name (see 'tesk formats')");
-    verb->add_option("--settings", o->settings, "The program's settings file (INI): error criteria");
+    addReadOptions(verb, o->read, "The program's settings file (INI): error criteria");
     verb->callback([o, &action] { action = [o] { return runImport(*o); }; });
 }
 

@@ -20,8 +20,7 @@ struct TopoOptions {
     std::string input;
     std::string coordinates;
     std::string output;
-    std::string reader = "auto";
-    std::string settings;
+    ReadOptions read;
     int match = 0; ///< 1-based data column, 0 for none
     int alt = 0;
     int newX = 0;
@@ -45,14 +44,14 @@ void addTopoVerb(CLI::App& app, VerbAction& action)
         ->check(CLI::PositiveNumber);
     verb->add_option("--nx", o->newX, "Data column (1-based) of the new x")->check(CLI::PositiveNumber);
     verb->add_option("-o,--output", o->output, "Project file to write (.qpx)")->required();
-    addReadOptions(verb, o->reader, o->settings);
+    addReadOptions(verb, o->read);
     verb->callback([o, &action] {
         action = [o] {
             if (o->alt == o->match || o->alt == o->newX || (o->newX != 0 && o->newX == o->match)) {
                 std::cerr << "tesk: topo --match, --alt and --nx need different columns\n";
                 return static_cast<int>(UsageError);
             }
-            Document doc = readDocument(o->input, o->reader, o->settings);
+            Document doc = readDocument(o->input, o->read);
             CoordinateTable table;
             if (!readlnfFile(o->coordinates, table)) {
                 std::cerr << "tesk: " << o->coordinates << ": no data lines (a data line holds at least two numbers)\n";

@@ -9,29 +9,54 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace tesk::cli {
 
 /// Exit codes of tesk.
 enum Exit : int { Ok = 0, DataError = 1, UsageError = 2 };
 
+/// A usage error found after the arguments were parsed (exit 2, its text on stderr).
+class UsageFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// What a verb runs once the arguments are parsed; returns the exit code.
 using VerbAction = std::function<int()>;
+
+/// How a verb reads its file: reader, the program's settings file and the
+/// answers to the questions the reader asks (the window's dialogs).
+struct ReadOptions {
+    std::string reader = "auto";      ///< format name, or "auto"
+    std::string settings;             ///< the program's INI; empty: the defaults
+    std::vector<std::string> answers; ///< "KEY=VALUE", as given to --answer
+};
 
 /// The error criteria of a settings file (the program's INI); the defaults for
 /// an empty path. Throws IoError when the file cannot be read.
 ErrorCriteria criteriaFromSettingsFile(const std::string& path);
-/// Reads a file through the dispatcher with a reader name and a settings file.
-Document readDocument(const std::string& path, const std::string& reader, const std::string& settingsFile);
+/// Reads a file through the dispatcher. Every question the reader's prepare asks
+/// of the file needs an answer: a missing one throws FormatError naming the
+/// question, its key and its default; an answer to a question the reader does
+/// not ask, or a key given twice, throws UsageFailure naming the reader's keys.
+Document readDocument(const std::string& path, const ReadOptions& read);
 
 /// The file of a picture verb with its profile (1-based) made active. Checks the picture's
 /// output path first; returns the exit code when the output or the profile is refused
-/// (one line on stderr), Ok otherwise. Throws IoError or FormatError from the reader.
-int readProfileForPicture(const std::string& path, const std::string& reader, const std::string& settingsFile,
-                          int profile, const std::string& output, Document& doc);
+/// (one line on stderr), Ok otherwise. Throws as readDocument.
+int readProfileForPicture(const std::string& path, const ReadOptions& read, int profile, const std::string& output,
+                          Document& doc);
 
-/// The "--reader" and "--settings" options every verb that reads a file offers.
-void addReadOptions(CLI::App* verb, std::string& reader, std::string& settings);
+/// The "--reader", "--settings" and "--answer" options every verb that reads a file offers.
+void addReadOptions(CLI::App* verb, ReadOptions& read,
+                    const std::string& settingsHelp = "The program's settings file (INI): error criteria and read "
+                                                      "limit for the load");
+/// The repeatable "--answer KEY=VALUE" option alone; a text without "=" or
+/// without a key is a usage error.
+void addAnswerOption(CLI::App* verb, std::vector<std::string>& answers);
 /// The "--parameter" option (a displayed parameter 0 ... 8) of the picture and histogram verbs.
 void addParameterOption(CLI::App* verb, int& parameter);
 

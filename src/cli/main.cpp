@@ -48,6 +48,9 @@ int main(int argc, char** argv)
     }
     try {
         return action();
+    } catch (const UsageFailure& e) {
+        std::cerr << "tesk: " << e.what() << '\n';
+        return UsageError;
     } catch (const tesk::IoError& e) {
         std::cerr << "tesk: " << e.what() << '\n';
     } catch (const tesk::FormatError& e) {

@@ -2,10 +2,13 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "../support/RunProcess.h"
 
+#include "core/numeric/FileIo.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 
 using tesk::test::runProcess;
 
@@ -54,4 +57,43 @@ TEST(ArraysVerb, TextListingAndUsageErrors)
     EXPECT_EQ(runProcess(kTesk + " arrays --electrodes 300 --spacing 5 --type 1").code, 2);
     EXPECT_EQ(runProcess(kTesk + " arrays --electrodes 24 --spacing 5 --type 6").code, 2);
     EXPECT_EQ(runProcess(kTesk + " arrays --electrodes 24 --spacing 5").code, 2) << "type missing";
+}
+
+TEST(ArraysVerb, SavesTheProtocolAsTheArraysPageDoes)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "arrays_verb_save";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string arrays = kTesk + " arrays --electrodes 12 --spacing 2 --type 2";
+    const auto listed = runProcess(arrays + " --json");
+    ASSERT_EQ(listed.code, 0);
+    const auto quadruples = nlohmann::json::parse(listed.out)["quadruples"];
+
+    // Plain text: the header, then A B M N of every generated quadruple; "1" joins the name.
+    auto plain = runProcess(arrays + " -o " + (dir / "prot.txt").string(), true);
+    ASSERT_EQ(plain.code, 0) << plain.out;
+    EXPECT_NE(plain.out.find("wrote " + (dir / "prot1.txt").string()), std::string::npos) << plain.out;
+    std::string expected = "#  A   B   M   N\r\n";
+    for (const auto& q : quadruples)
+        expected += std::to_string(std::lround(q[0].get<double>())) + " " +
+                    std::to_string(std::lround(q[1].get<double>())) + " " +
+                    std::to_string(std::lround(q[2].get<double>())) + " " +
+                    std::to_string(std::lround(q[3].get<double>())) + "\r\n";
+    EXPECT_EQ(tesk::readFileBytes((dir / "prot1.txt").string()), expected);
+
+    // ".xml": the ABEM protocol, at most --channels receivers a measure.
+    ASSERT_EQ(runProcess(arrays + " --channels 2 -o " + (dir / "prot.xml").string()).code, 0);
+    const std::string xml = tesk::readFileBytes((dir / "prot1.xml").string());
+    EXPECT_NE(xml.find("<Name> DipoleDipole </Name>"), std::string::npos);
+    size_t rx = 0, measures = 0;
+    for (size_t at = xml.find("<Rx>"); at != std::string::npos; at = xml.find("<Rx>", at + 1))
+        ++rx;
+    for (size_t at = xml.find("<Measure>"); at != std::string::npos; at = xml.find("<Measure>", at + 1))
+        ++measures;
+    EXPECT_EQ(rx, quadruples.size());
+    EXPECT_GE(2 * measures, rx) << "two receivers a measure at most";
+    EXPECT_EQ(runProcess(arrays + " --channels many -o " + (dir / "p.xml").string()).code, 2);
+    EXPECT_FALSE(fs::exists(dir / "p1.xml"));
+    fs::remove_all(dir);
 }

@@ -2,11 +2,14 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "../support/RunProcess.h"
 
+#include "core/display/XyzFile.h"
 #include "core/numeric/FileIo.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -110,5 +113,35 @@ TEST(RenderVerb, SchemePngAndErrors)
     auto noQf = runProcess(graphs + " --parameter 3 -o " + svg, true);
     EXPECT_EQ(noQf.code, 1) << "no QF in the file";
     EXPECT_NE(noQf.out.find("no graph point"), std::string::npos) << noQf.out;
+    std::filesystem::remove(svg);
+}
+
+TEST(RenderVerb, TheSectionsNodesAsAnXyzFile)
+{
+    const std::string data = TESK_TESTDATA_DIR "/ohmpi/dipole_dipole_12.csv --answer spacing=1";
+    const std::string svg = tempPath("xyz.svg"), chosen = tempPath("nodes"), written = chosen + ".dat";
+    std::filesystem::remove(written);
+    const auto run = runProcess(kTesk + " render " + data + " --parameter 1 -o " + svg + " --xyz " + chosen, true);
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("wrote " + written), std::string::npos) << "the XYZ file's extension: " << run.out;
+    const std::string text = tesk::readFileBytes(written);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "X -Y  Z");
+
+    // One node per row at its plotted place, with the row's apparent resistivity.
+    const auto dump = runProcess(kTesk + " dump --json " + data);
+    ASSERT_EQ(dump.code, 0);
+    const nlohmann::json doc = nlohmann::json::parse(dump.out);
+    std::multiset<long long> expected, nodes;
+    for (const auto& row : doc["rows"])
+        expected.insert(std::llround(row[10].get<double>() * 1e6));
+    for (const tesk::XyzPoint& p : tesk::readXyzPoints(text)) {
+        nodes.insert(std::llround(p.value * 1e6));
+        EXPECT_GT(p.y, 0.0) << "depth below the surface, written negated";
+    }
+    EXPECT_EQ(nodes, expected);
+
+    EXPECT_EQ(runProcess(kTesk + " render " + data + " --view scheme -o " + svg + " --xyz " + chosen).code, 2)
+        << "the scheme has no nodes";
+    std::filesystem::remove(written);
     std::filesystem::remove(svg);
 }

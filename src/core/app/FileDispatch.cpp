@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 namespace tesk {
 
@@ -29,47 +30,110 @@ Document startDocument()
     return doc;
 }
 
-OpenFilter filter(std::string label, std::vector<std::string> patterns, std::string reader)
+const Format& registered(std::string_view name)
 {
-    return {std::move(label), std::move(patterns), std::move(reader)};
+    const Format* f = findFormat(name);
+    if (!f)
+        throw std::invalid_argument("no format \"" + std::string(name) + "\" in the registry");
+    return *f;
 }
 
+std::vector<std::string> patternsOf(const std::vector<std::string>& extensions)
+{
+    std::vector<std::string> patterns;
+    for (const std::string& e : extensions)
+        patterns.push_back("*" + e);
+    return patterns;
+}
+
+std::string dialogLabel(const Format& f, Language lang)
+{
+    if (lang == Language::Russian && !f.dialogNameRu.empty())
+        return f.dialogNameRu;
+    return f.dialogName.empty() ? f.longName : f.dialogName;
+}
+
+// The open dialog's instrument entry: every extension of its readers, each once, read by
+// whichever the name and content choose. The label names the entry, not one format.
 OpenFilter instrumentFilter()
 {
-    return filter("Tesk,Res2dInv,Omega,Syscal,ABEM",
-                  {"*.t2d", "*.cht", "*.t3d", "*.dat", "*.txt", "*.csv", "*.2dm", "*.tx0", "*.bin"}, "auto");
+    OpenFilter f{"Tesk,Res2dInv,Omega,Syscal,ABEM", {}, "auto"};
+    for (std::string_view member :
+         {"column", "res2dinv", "abem-text", "comma-table", "result-table", "tqip", "tx0", "syscal", "syscal-bin"})
+        for (const std::string& p : openFilterOf(member).patterns)
+            if (std::find(f.patterns.begin(), f.patterns.end(), p) == f.patterns.end())
+                f.patterns.push_back(p);
+    return f;
 }
 
 } // namespace
 
+OpenFilter openFilterOf(std::string_view formatName, Language lang)
+{
+    const Format& f = registered(formatName);
+    return {dialogLabel(f, lang), patternsOf(f.openExtensions.empty() ? f.extensions : f.openExtensions), f.name};
+}
+
+OpenFilter saveFilterOf(std::string_view formatName, Language lang)
+{
+    const Format& f = registered(formatName);
+    return {dialogLabel(f, lang), patternsOf(f.extensions), f.name};
+}
+
+OpenFilter sequenceFilter(std::string_view formatName)
+{
+    const Format& f = registered(formatName);
+    if (!f.sequence)
+        throw std::invalid_argument("\"" + f.name + "\" is not a sequence format");
+    return {f.instrument, patternsOf({f.extensions.front()}), f.name};
+}
+
+std::string filterText(const OpenFilter& filter)
+{
+    std::string patterns;
+    for (const std::string& p : filter.patterns)
+        patterns += (patterns.empty() ? "" : " ") + p;
+    return filter.label + " (" + patterns + ")";
+}
+
+std::vector<std::string> filterTexts(const std::vector<OpenFilter>& filters)
+{
+    std::vector<std::string> texts;
+    for (const OpenFilter& f : filters)
+        texts.push_back(filterText(f));
+    return texts;
+}
+
 std::vector<OpenFilter> openFilters(SwitchingType switchingType, Language lang)
 {
-    const bool ru = lang == Language::Russian;
-    std::vector<OpenFilter> f{filter(ru ? "Файл проекта" : "Project file", {"*.qpx"}, "project")};
+    std::vector<OpenFilter> f{openFilterOf("project", lang)};
     if (switchingTraits(switchingType).receiver) {
-        f.push_back(filter("VYRORBIVANE", {"*.txt"}, "vyr-listing"));
-        f.push_back(filter("VYRORBIVANE protocol", {"*.txt"}, "vyr-sequence"));
-        f.push_back(filter("VYRORBIVANE protocol with data", {"*.txt"}, "vyr-listing"));
-        f.back().newDataSet = true;
+        f.push_back(openFilterOf("vyr-listing", lang));
+        f.push_back(openFilterOf("vyr-sequence", lang));
+        // The protocol with its data, read as a new data set by the listing's reader.
+        OpenFilter withData = openFilterOf("vyr-sequence", lang);
+        withData.label += " with data";
+        withData.reader = "vyr-listing";
+        withData.newDataSet = true;
+        f.push_back(withData);
         f.push_back(instrumentFilter());
     } else if (switchingTraits(switchingType).type == SwitchingType::Kelx64) {
-        f.push_back(filter("KEL 64 protocol", {"*.swi"}, "kelx64"));
-        f.push_back(filter("Mary-24 data", {"*.txt"}, "mery24"));
+        f.push_back(openFilterOf("kelx64", lang));
+        f.push_back(openFilterOf("mery24", lang));
         f.push_back(instrumentFilter());
-        f.push_back(filter("Medusa data", {"*.txt"}, "medusa"));
+        f.push_back(openFilterOf("medusa", lang));
     } else {
         f.push_back(instrumentFilter());
     }
     // Last, so the entries above keep their places.
-    f.push_back(filter(ru ? "Данные BERT" : "BERT data", {"*.ohm", "*.data", "*.dat"}, "bert"));
-    f.push_back(filter(ru ? "Протокол ABEM" : "ABEM protocol", {"*.xml"}, "abem-sequence"));
+    f.push_back(openFilterOf("bert", lang));
+    f.push_back(openFilterOf("abem-sequence", lang));
     return f;
 }
 
 std::vector<OpenFilter> saveFilters()
 {
-    return {filter("Project file", {"*.qpx"}, "project"), filter(" Tesk file", {"*.t2d", "*.t3d", "*.cht"}, "column"),
-            filter("File Res2dInv", {"*.dat"}, "res2dinv")};
+    return {saveFilterOf("project"), saveFilterOf("column"), saveFilterOf("res2dinv")};
 }
 
 std::string captionPrefix(SwitchingType switchingType, Edition edition)
@@ -162,6 +226,21 @@ void refuseUtf16(const std::string& path, std::string_view head)
 OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
                         const DispatchContext& context, std::function<void()> releaseText = {});
 
+// What the reader of a load is told: the file's path, the settings in force and the answers.
+ReadContext readContextOf(const std::string& path, const DispatchContext& context)
+{
+    ReadContext read;
+    read.path = path;
+    read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
+    read.live.criteria = context.criteria;
+    read.live.ipWindows.clear(); // a load starts without IP windows
+    read.answers = context.answers;
+    read.progress = context.progress;
+    // The column-text extensions name the survey type before any reader runs.
+    read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
+    return read;
+}
+
 } // namespace
 
 OpenedFile dispatchFile(const std::string& path, std::string_view bytes, const DispatchContext& context)
@@ -186,16 +265,8 @@ namespace {
 OpenedFile dispatchWith(const Format& format, const std::string& path, std::string_view bytes,
                         const DispatchContext& context, std::function<void()> releaseText)
 {
-    ReadContext read;
+    ReadContext read = readContextOf(path, context);
     read.releaseText = std::move(releaseText);
-    read.path = path;
-    read.live = context.live ? *context.live : ColumnTextContext::of(startDocument());
-    read.live.criteria = context.criteria;
-    read.live.ipWindows.clear(); // a load starts without IP windows
-    read.answers = context.answers;
-    read.progress = context.progress;
-    // The column-text extensions name the survey type before any reader runs.
-    read.live.surveyType = surveyTypeOfExtension(extensionOf(path), read.live.surveyType);
 
     Progress& progress = read.progressOrNone();
     progress.report(0.0, "reading");
@@ -203,8 +274,14 @@ OpenedFile dispatchWith(const Format& format, const std::string& path, std::stri
     const auto newDataSet = context.answers.find("new-data-set");
     out.merged = format.merge && context.protocol && !context.protocol->measurements.empty() &&
                  !(newDataSet != context.answers.end() && newDataSet->second == "1");
+    // The prepare half: the caller hears what the reader asks before it reads.
+    auto ask = [&] {
+        if (context.checkAnswers)
+            context.checkAnswers(format, format.prepare ? format.prepare(bytes, read) : std::vector<ReadQuestion>{});
+    };
     ReadResult result;
     if (out.merged) {
+        ask();
         // A merge works on a copy, so a failed or stopped one leaves the open document as it is.
         result.document = *context.protocol;
         out.merge = format.merge(result.document, bytes, read);
@@ -215,6 +292,7 @@ OpenedFile dispatchWith(const Format& format, const std::string& path, std::stri
     } else {
         if (blankText(bytes))
             refuseNoData(path, format);
+        ask();
         result = readWith(format, bytes, read);
         if (noData(result.document))
             refuseNoData(path, format);
@@ -292,6 +370,20 @@ std::optional<ReceiverQuestion> receiverQuestion(const std::string& path, const 
     q.data = listing ? parseVyrListing(bytes, path) : parseMery24(bytes, path);
     q.window = measurementSetWindow(protocol, q.data, std::filesystem::path(path).filename().string(), lang);
     return q;
+}
+
+std::vector<ReadQuestion> readerQuestions(const std::string& path, const DispatchContext& context)
+{
+    const std::string bytes = readFileBytes(path, context.readLimit);
+    refuseUtf16(path, bytes.substr(0, std::min(bytes.size(), identifyBytes)));
+    const Format& format = formatOfLoad(path, bytes, context);
+    // MERY-24 data without rows to merge into are refused by the read: nothing to ask first.
+    const bool nothingToMerge = !context.protocol || context.protocol->measurements.empty();
+    if (!format.prepare || (format.name == "mery24" && nothingToMerge))
+        return {};
+    std::vector<ReadQuestion> open = format.prepare(bytes, readContextOf(path, context));
+    std::erase_if(open, [&](const ReadQuestion& q) { return context.answers.contains(q.key); });
+    return open;
 }
 
 void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::string, std::string>& out)

@@ -13,6 +13,7 @@
 #include "core/protocol/ErrorCriteria.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +21,29 @@
 
 namespace tesk {
 
-/// One entry of the open dialog's filter list.
+/// One entry of a file dialog's filter list, built from the format registry.
 struct OpenFilter {
     std::string label;                 ///< e.g. "Project file"
     std::vector<std::string> patterns; ///< e.g. "*.qpx"
     std::string reader;                ///< format name, or "auto": by extension and content
     bool newDataSet = false;           ///< a receiver listing read as a new data set, not merged
 };
+
+/// The entry of one format in an open dialog: its dialog name (Format::dialogName
+/// or longName, Russian where it has one) and its open-dialog extensions.
+/// Throws std::invalid_argument for a name the registry lacks.
+OpenFilter openFilterOf(std::string_view formatName, Language lang = Language::English);
+/// The entry of one format in a save or export dialog: its dialog name and the
+/// extensions its writer gives. Throws std::invalid_argument for an unknown name.
+OpenFilter saveFilterOf(std::string_view formatName, Language lang = Language::English);
+/// The entry of a sequence format in its export dialog: the instrument's name and
+/// the format's extension ("ABEM (*.xml)"). Throws std::invalid_argument for a
+/// name that is no sequence format.
+OpenFilter sequenceFilter(std::string_view formatName);
+/// The text a file dialog shows for an entry: "label (*.a *.b)".
+std::string filterText(const OpenFilter& filter);
+/// filterText of each entry, in order.
+std::vector<std::string> filterTexts(const std::vector<OpenFilter>& filters);
 
 /// The open dialog's filters for a switching type, in order; the dialog's
 /// filter index f (1-based) is entry f - 1.
@@ -47,6 +64,11 @@ struct DispatchContext {
     /// reader rejects but another format recognises goes to that format.
     bool readerFromFilter = false;
     std::map<std::string, std::string> answers; ///< answers to the reader's questions
+    /// Called with the chosen reader and the questions its prepare asks of this
+    /// file in this context (none for a reader without prepare) before it reads
+    /// or merges; it may throw to stop the load. Empty: a question without an
+    /// answer takes the reader's default.
+    std::function<void(const Format&, const std::vector<ReadQuestion>&)> checkAnswers;
     Progress* progress = nullptr;
     /// The open document, for a format that merges into a loaded protocol
     /// (vyr-listing, mery24): with rows, the file's values go into a copy of
@@ -104,6 +126,11 @@ struct ReceiverQuestion {
 /// merge into, which the read then reports). Throws IoError or FormatError.
 std::optional<ReceiverQuestion> receiverQuestion(const std::string& path, const DispatchContext& context,
                                                  Language lang);
+/// The questions the file's reader, chosen as dispatchFile chooses it, asks of
+/// it in this context before it reads (its prepare), less those context.answers
+/// answers already; empty for a reader that asks nothing. The window asks them
+/// before it opens the file. Throws IoError or FormatError.
+std::vector<ReadQuestion> readerQuestions(const std::string& path, const DispatchContext& context);
 /// The window's answers as the dispatcher takes them (keys "set", "set-current",
 /// "current", "remeasurements", "continue").
 void putReceiverAnswers(const MeasurementSetAnswers& answers, std::map<std::string, std::string>& out);

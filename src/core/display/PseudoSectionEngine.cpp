@@ -200,13 +200,18 @@ std::vector<LevelIsolines> PseudoSectionEngine::isolines() const
     return out;
 }
 
-std::string PseudoSectionEngine::xyzText() const
+std::vector<XyzPoint> PseudoSectionEngine::xyzPoints() const
 {
     std::vector<XyzPoint> points;
     points.reserve(m_nodes.size());
     for (const dVertex3d& node : m_nodes)
         points.push_back({node.x, node.y, node.value});
-    return writeXyzFile(points);
+    return points;
+}
+
+std::string PseudoSectionEngine::xyzText() const
+{
+    return writeXyzFile(xyzPoints());
 }
 
 } // namespace tesk

@@ -113,6 +113,8 @@ public:
     /// The smoothed isolines of every level drawn (visible, and not switched off by a level file).
     std::vector<LevelIsolines> isolines() const;
 
+    /// The nodes as the XYZ file writes them.
+    std::vector<XyzPoint> xyzPoints() const;
     /// The XYZ file text of the nodes.
     std::string xyzText() const;
 

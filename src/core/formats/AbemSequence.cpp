@@ -445,11 +445,13 @@ ReadResult readAbemSequence(std::string_view bytes, const ReadContext& context)
 
 Format abemSequenceFormat()
 {
-    Format f = sequenceFormat("abem-sequence", "ABEM", ".xml",
-                              [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
+    Format f = sequenceFormat("abem-sequence", "ABEM protocol", "ABEM", ".xml",
+                              [](const Document& doc, const std::vector<ExportRow>& rows, const SequenceOptions& o,
+                                 std::vector<std::string>* warnings) {
                                   return abemSequence(rows, abemElectrodeNumbers(doc, rows), o.channels, o.arrayType,
-                                                      o.warnings);
+                                                      warnings);
                               });
+    f.dialogNameRu = "Протокол ABEM";
     f.identify = looksLikeAbemSequence;
     f.prepare = prepareAbemSequence;
     f.read = readAbemSequence;

@@ -398,8 +398,11 @@ Format bertDataFormat()
 {
     Format f;
     f.name = "bert";
-    f.longName = "BERT unified data";
+    f.longName = "BERT data";
     f.extensions = {".ohm", ".data"};
+    f.dialogNameRu = "Данные BERT";
+    // Files of the unified data format often end in ".dat", which Res2dInv claims.
+    f.openExtensions = {".ohm", ".data", ".dat"};
     f.identify = looksLikeBertData;
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;

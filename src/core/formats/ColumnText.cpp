@@ -939,7 +939,7 @@ std::string columnTextFileBytes(const Document& doc, const ColumnTextOptions& op
 
 std::string exportColumnText(const Document& doc, const std::string& path, const ColumnTextOptions& options)
 {
-    return saveDocument(columnTextFormat(), doc, path, {options.startX, options.append});
+    return saveDocument(columnTextFormat(), doc, path, options);
 }
 
 } // namespace tesk
@@ -982,6 +982,9 @@ Format columnTextFormat()
     f.name = "column";
     f.longName = "Tesk file";
     f.extensions = {".t2d", ".t3d", ".cht"};
+    f.dialogName = " Tesk file";
+    // The open dialog lists the 2-D kinds first.
+    f.openExtensions = {".t2d", ".cht", ".t3d"};
     f.identify = looksLikeColumnText;
     f.read = [](std::string_view bytes, const ReadContext& context) {
         // The extension names the survey type before the reader runs.
@@ -1001,7 +1004,7 @@ Format columnTextFormat()
         return prepareColumnTextExport(chosen, doc.surveyType).path;
     };
     f.write = [](const Document& doc, const WriteOptions& options, std::string_view existing) {
-        return columnTextFileBytes(doc, {options.startX, options.append}, existing);
+        return columnTextFileBytes(doc, optionsOf<ColumnTextOptions>(options), existing);
     };
     return f;
 }

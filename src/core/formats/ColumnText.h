@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #pragma once
+#include "core/formats/WriteOptions.h"
 #include "core/model/Document.h"
 #include "core/numeric/NoValue.h"
 #include "core/protocol/ErrorCriteria.h"
@@ -198,11 +199,8 @@ ColumnTextExportPlan prepareColumnTextExport(const std::string& path, SurveyType
 /// Start coordinate typed by the user; nullopt when the answer is not a number.
 std::optional<double> parseStartCoordinate(std::string_view answer);
 
-/// The answers of the column-text export dialogs (apply step).
-struct ColumnTextOptions {
-    double startX = 0.0;  ///< added to every electrode x
-    bool append = false;  ///< "Add to": no header, appended to the existing file
-};
+// ColumnTextOptions, the answers of the export dialogs (apply step), live with
+// the other writers' options in core/formats/WriteOptions.h.
 
 /// The header keyword naming the value column: " tres " for a protocol without
 /// observed U/I, " sres+ " when the first row's family code is 10, else " res ".

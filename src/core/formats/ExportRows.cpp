@@ -143,18 +143,21 @@ void noteRowsLeftOut(std::vector<std::string>* warnings, size_t count, std::stri
                         " left out: " + std::string(reason) + ".");
 }
 
-Format sequenceFormat(std::string name, std::string longName, std::string extension, SequenceWriter write)
+Format sequenceFormat(std::string name, std::string longName, std::string instrument, std::string extension,
+                      SequenceWriter write)
 {
     Format f;
     f.name = std::move(name);
     f.longName = std::move(longName);
+    f.instrument = std::move(instrument);
     f.extensions = {extension};
     f.sequence = true;
     f.targetPath = [extension](const Document&, const std::string& chosen) {
         return std::filesystem::path(chosen).replace_extension(extension).string();
     };
     f.write = [write = std::move(write)](const Document& doc, const WriteOptions& o, std::string_view) {
-        return write(doc, BuildExportRows(doc, col::A, !o.secondPosition), o);
+        const SequenceOptions sequence = optionsOf<SequenceOptions>(o);
+        return write(doc, BuildExportRows(doc, col::A, !sequence.secondPosition), sequence, o.warnings);
     };
     return f;
 }

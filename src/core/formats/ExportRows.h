@@ -40,9 +40,12 @@ void noteRowsLeftOut(std::vector<std::string>* warnings, size_t count, std::stri
 inline constexpr std::string_view kNotInCableReason = "they refer to electrodes that are not in the cable set";
 
 /// Text of a sequence from export rows.
-using SequenceWriter = std::function<std::string(const Document&, const std::vector<ExportRow>&, const WriteOptions&)>;
-/// A sequence format of one extension: written from the export rows of every
-/// row, or of the second cable position when the options ask for it.
-Format sequenceFormat(std::string name, std::string longName, std::string extension, SequenceWriter write);
+using SequenceWriter = std::function<std::string(const Document&, const std::vector<ExportRow>&, const SequenceOptions&,
+                                                 std::vector<std::string>* warnings)>;
+/// A sequence format of one extension for an instrument: written from the
+/// export rows of every row, or of the second cable position when its
+/// SequenceOptions ask for it.
+Format sequenceFormat(std::string name, std::string longName, std::string instrument, std::string extension,
+                      SequenceWriter write);
 
 } // namespace tesk

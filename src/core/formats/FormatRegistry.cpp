@@ -9,6 +9,7 @@
 #include "core/formats/BertData.h"
 #include "core/formats/ColumnText.h"
 #include "core/formats/CommaTable.h"
+#include "core/formats/GeneratorProtocol.h"
 #include "core/formats/Kelx64Sequence.h"
 #include "core/formats/Mery24.h"
 #include "core/formats/OhmPiCsv.h"
@@ -23,9 +24,10 @@
 #include "core/formats/VolarSequence.h"
 #include "core/formats/VyrListing.h"
 #include "core/formats/VyrSequence.h"
-#include "core/numeric/InputText.h"
+#include "core/formats/XyzFormat.h"
 #include "core/numeric/Codepage.h"
 #include "core/numeric/FileIo.h"
+#include "core/numeric/InputText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,6 +61,10 @@ std::vector<Format> makeFormats()
     f.push_back(ohmPiCsvFormat());
     f.push_back(ip2Format());
     f.push_back(soundingFormat());
+    // Write only, after every format above so they claim no extension for them.
+    f.push_back(generatorProtocolFormat());
+    f.push_back(generatorAbemFormat());
+    f.push_back(xyzFormat());
     return f;
 }
 
@@ -158,7 +164,9 @@ std::string saveDocument(const Format& format, const Document& doc, const std::s
     const std::string target = format.targetPath ? format.targetPath(doc, chosen) : chosen;
     std::string existing;
     std::error_code ec;
-    if (options.append && std::filesystem::exists(target, ec))
+    // Only column text appends ("Add to"); its writer gets the file's bytes.
+    const auto* column = std::get_if<ColumnTextOptions>(&options.format);
+    if (column && column->append && std::filesystem::exists(target, ec))
         existing = readFileBytes(target);
     std::string bytes;
     try {
@@ -170,6 +178,12 @@ std::string saveDocument(const Format& format, const Document& doc, const std::s
     }
     writeFileAtomically(target, bytes);
     return target;
+}
+
+std::string saveFile(const Format& format, const std::string& chosen, const WriteOptions& options)
+{
+    static const Document none;
+    return saveDocument(format, none, chosen, options);
 }
 
 std::string secondPositionPath(const std::string& path)
@@ -186,15 +200,20 @@ SequenceFiles saveSequence(const Format& format, const Document& doc, const std:
 {
     if (!format.sequence || !format.canWrite())
         throw FormatError(chosen, format.longName + " is not a sequence format");
+    SequenceOptions sequence;
+    try {
+        sequence = optionsOf<SequenceOptions>(options);
+    } catch (const FormatError& e) {
+        throw FormatError(chosen, e.reason());
+    }
     SequenceFiles files;
     const std::string first = format.targetPath ? format.targetPath(doc, chosen) : chosen;
     const int positions = doc.cableShift >= 1 ? 2 : 1;
     for (int position = 0; position < positions; ++position) {
         const std::string path = position == 0 ? first : secondPositionPath(first);
         std::vector<std::string> warnings;
-        WriteOptions o = options;
-        o.secondPosition = position == 1;
-        o.warnings = &warnings;
+        sequence.secondPosition = position == 1;
+        const WriteOptions o(sequence, &warnings);
         writeFileAtomically(path, format.write(doc, o, {}));
         files.paths.push_back(path);
         const std::string name = std::filesystem::path(path).filename().string();

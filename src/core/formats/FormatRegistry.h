@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/formats/ColumnText.h"
+#include "core/formats/WriteOptions.h"
 #include "core/model/Document.h"
 #include "core/model/Progress.h"
 #include "core/numeric/Errors.h"
@@ -53,23 +54,21 @@ struct MergeResult {
     std::vector<std::string> warnings;
 };
 
-/// How a writer writes.
-struct WriteOptions {
-    double startX = 0.0; ///< column text: added to every electrode x
-    bool append = false; ///< column text: add to the existing file (no header)
-    int channels = 8;    ///< ABEM sequence: receiver channels per measure, clamped to 1 ... 20
-    int arrayType = 1;   ///< ABEM sequence: the generator's array type 0 ... 5 (name and code lines)
-    /// Sequences: write the rows of the second cable position instead of every row.
-    bool secondPosition = false;
-    /// Where a writer tells what it passed over (rows it cannot express); may be null.
-    std::vector<std::string>* warnings = nullptr;
-};
-
 /// One file format: how to recognise it, read it and write it.
 struct Format {
     std::string name;                    ///< "--reader" name, e.g. "project"
-    std::string longName;                ///< e.g. "Project file"
+    std::string longName;                ///< e.g. "Project file"; also the label of its file-dialog filter
     std::vector<std::string> extensions; ///< lower-case, with the dot; the first is the one written
+    /// How the file dialogs name the format where that differs from longName
+    /// (" Tesk file"); empty: longName.
+    std::string dialogName;
+    /// How the Russian window's file dialogs name it; empty: as the English one.
+    std::string dialogNameRu;
+    /// The extensions the open dialog lists for the format, where they differ
+    /// from extensions (in order, or by one its files often carry); empty: extensions.
+    std::vector<std::string> openExtensions;
+    /// A sequence format: the instrument the export's filter names ("ABEM").
+    std::string instrument;
     /// Content test on the first bytes (at most identifyBytes) of a file.
     std::function<bool(std::string_view head)> identify;
     /// Questions to ask before read; empty when the reader asks nothing.
@@ -83,7 +82,8 @@ struct Format {
     /// The path a document is written to when the user chose `chosen`.
     std::function<std::string(const Document&, const std::string& chosen)> targetPath;
     /// Document to bytes; `existing` holds the file's bytes when appending. Empty
-    /// for a format that is only read.
+    /// for a format that is only read. A writer that needs more than the document
+    /// takes its own struct of WriteOptions::format (optionsOf).
     std::function<std::string(const Document&, const WriteOptions&, std::string_view existing)> write;
 
     /// An instrument sequence: saved as two files when the cable is shifted (saveSequence).
@@ -121,6 +121,10 @@ ReadResult readWith(const Format& format, std::string_view bytes, const ReadCont
 std::string saveDocument(const Format& format, const Document& doc, const std::string& chosen,
                          const WriteOptions& options = {});
 
+/// Writes with a format whose writer takes only its options, not a document (the
+/// pseudo-section's XYZ nodes, the array generator's protocol); as saveDocument.
+std::string saveFile(const Format& format, const std::string& chosen, const WriteOptions& options);
+
 /// The files a sequence export wrote and what its writers passed over.
 struct SequenceFiles {
     std::vector<std::string> paths;    ///< the first cable position, then its "_2_n" file when written
@@ -131,7 +135,7 @@ struct SequenceFiles {
 /// path for `chosen` (its own extension) and, when doc.cableShift >= 1, the
 /// second-position file beside it (secondPositionPath), each atomically. An
 /// empty protocol gives files with their header lines only. options.secondPosition
-/// and options.warnings are set per file. Throws IoError (a file already written
+/// (of its SequenceOptions) and options.warnings are set per file. Throws IoError (a file already written
 /// stays), or FormatError when the format writes no sequence.
 SequenceFiles saveSequence(const Format& format, const Document& doc, const std::string& chosen,
                            const WriteOptions& options = {});

@@ -230,10 +230,9 @@ Document ReadKelx64Sequence(const std::string& path, const ColumnTextContext& co
 
 Format kelx64SequenceFormat()
 {
-    Format f = sequenceFormat("kelx64", "KEL 64 protocol", ".swi",
-                              [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
-                                  return kelx64Sequence(doc, rows, o.warnings);
-                              });
+    Format f = sequenceFormat("kelx64", "KEL 64 protocol", "KELx64", ".swi",
+                              [](const Document& doc, const std::vector<ExportRow>& rows, const SequenceOptions&,
+                                 std::vector<std::string>* warnings) { return kelx64Sequence(doc, rows, warnings); });
     f.identify = [](std::string_view head) {
         TextLines in(head);
         while (!in.atEnd()) {

@@ -532,6 +532,7 @@ Format projectFormat()
     f.name = "project";
     f.longName = "Project file";
     f.extensions = {".qpx"};
+    f.dialogNameRu = "Файл проекта";
     f.identify = looksLikeProject;
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;

@@ -237,15 +237,6 @@ std::string compactLine(const std::string& prefix, const std::vector<double>& va
 
 // The options the window opens with: its first page, "Transform to symmetric"
 // as it is enabled, every other control at its default.
-SoundingOptions windowDefaults(const Document& doc)
-{
-    const SoundingExportWindow window = openSoundingExport(doc);
-    SoundingOptions o;
-    o.page = window.firstPage;
-    o.transformToSymmetric = window.transformEnabled;
-    return o;
-}
-
 } // namespace
 
 std::string exportIp2(const Document& doc)
@@ -295,8 +286,18 @@ Format ip2Format()
     f.name = "ip2";
     f.longName = "TeskIP2D files";
     f.extensions = {".ip2"};
+    f.dialogNameRu = "Файлы TeskIP2D";
     f.write = [](const Document& doc, const WriteOptions&, std::string_view) { return exportIp2(doc); };
     return f;
+}
+
+SoundingOptions soundingWindowDefaults(const Document& doc)
+{
+    const SoundingExportWindow window = openSoundingExport(doc);
+    SoundingOptions o;
+    o.page = window.firstPage;
+    o.transformToSymmetric = window.transformEnabled;
+    return o;
 }
 
 SoundingExportWindow openSoundingExport(const Document& doc)
@@ -510,15 +511,17 @@ Format soundingFormat()
     f.name = "tlf";
     f.longName = "TeskIP1d files";
     f.extensions = {".tlf"};
-    f.targetPath = [](const Document& doc, const std::string& chosen) {
-        const std::string path = soundingFilePath(chosen);
-        // Checked before anything is written: a data set without soundings leaves no file.
-        if (collectSoundings(doc, windowDefaults(doc)).sndgs.empty())
-            throw FormatError(path, "the data hold no sounding of the array type the export shows first");
-        return path;
-    };
-    f.write = [](const Document& doc, const WriteOptions&, std::string_view) {
-        return exportSoundings(doc, windowDefaults(doc));
+    f.dialogNameRu = "Файлы TeskIP1d";
+    f.targetPath = [](const Document&, const std::string& chosen) { return soundingFilePath(chosen); };
+    f.write = [](const Document& doc, const WriteOptions& options, std::string_view) {
+        const SoundingOptions o = std::holds_alternative<std::monostate>(options.format)
+                                      ? soundingWindowDefaults(doc)
+                                      : optionsOf<SoundingOptions>(options);
+        const SoundingSet set = collectSoundings(doc, o);
+        // Thrown before anything is written: a data set without soundings leaves no file.
+        if (set.sndgs.empty())
+            throw FormatError("", "the data hold no sounding of the export's array type");
+        return soundingFileText(doc, set, o);
     };
     return f;
 }

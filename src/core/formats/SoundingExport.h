@@ -20,23 +20,8 @@ std::string exportIp2(const Document& doc);
 /// The ".ip2" writer of the registry ("ip2").
 Format ip2Format();
 
-/// The four pages of "Export to TeskIP1d".
-enum class SoundingPage : int { Symmetric = 0, PoleDipole = 1, DipoleDipole = 2, PolePole = 3 };
-/// Where a dipole-dipole sounding stands.
-enum class SoundingPoint : int { AbPosition = 0, AbMnCentre = 1 };
-
-/// The controls of the window, as the user sets them.
-struct SoundingOptions {
-    SoundingPage page = SoundingPage::Symmetric;
-    bool swapAbMn = false;                           ///< page 0 "Swap AB<=>MN"
-    bool transformToSymmetric = true;                ///< page 1 "Transform to symmetric"
-    bool forwardAndReverse = false;                  ///< page 1 "Forward and reverse array"
-    bool bottomSystem = false;                       ///< page 1 "Bottom system"
-    std::optional<double> abLength;                  ///< page 2: the chosen AB length; nullopt for "ALL"
-    bool separateDirections = false;                 ///< page 2 "Separate forward and reverse array"
-    SoundingPoint point = SoundingPoint::AbMnCentre; ///< page 2 "Point of sounding"
-    int minPoints = 5;                               ///< "Min points"
-};
+// SoundingPage, SoundingPoint and SoundingOptions (the window's controls) live
+// with the other writers' options in core/formats/WriteOptions.h.
 
 /// What `openSoundingExport` prepares for the window.
 struct SoundingExportWindow {
@@ -86,10 +71,13 @@ std::string exportSoundings(const Document& doc, const SoundingOptions& options)
 /// The path a sounding file is written to: the chosen name with ".tlf" added
 /// unless it already ends so (any case).
 std::string soundingFilePath(const std::string& chosen);
-/// The ".tlf" writer of the registry ("tlf"): the page openSoundingExport shows
-/// first, "Transform to symmetric" as it enables it, every other option at its
-/// default. The path is soundingFilePath; data without a sounding throw
-/// FormatError before anything is written.
+/// The controls as the export window first shows them: the page
+/// openSoundingExport shows first, "Transform to symmetric" as it enables it,
+/// every other option at its default.
+SoundingOptions soundingWindowDefaults(const Document& doc);
+/// The ".tlf" writer of the registry ("tlf"): with the SoundingOptions given, or
+/// soundingWindowDefaults without. The path is soundingFilePath; data without a
+/// sounding of the page throw FormatError before anything is written.
 Format soundingFormat();
 
 } // namespace tesk

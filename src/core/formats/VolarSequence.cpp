@@ -60,8 +60,9 @@ SequenceFiles WriteVolarSequence(const Document& doc, const std::string& path, c
 
 Format volarSequenceFormat()
 {
-    return sequenceFormat("volar", "VOLAR", ".tmg", [](const Document& doc, const std::vector<ExportRow>& rows,
-                                                       const WriteOptions& o) { return volarSequence(doc, rows, o.warnings); });
+    return sequenceFormat("volar", "VOLAR", "VOLAR", ".tmg",
+                          [](const Document& doc, const std::vector<ExportRow>& rows, const SequenceOptions&,
+                             std::vector<std::string>* warnings) { return volarSequence(doc, rows, warnings); });
 }
 
 } // namespace tesk

@@ -152,10 +152,10 @@ Document LoadVyrOrbivaneSequence(const std::string& path, const ColumnTextContex
 
 Format vyrSequenceFormat()
 {
-    Format f = sequenceFormat("vyr-sequence", "VYRORBIVANE protocol", ".txt",
-                              [](const Document& doc, const std::vector<ExportRow>& rows, const WriteOptions& o) {
-                                  return vyrOrbivaneSequence(doc, rows, o.warnings);
-                              });
+    Format f =
+        sequenceFormat("vyr-sequence", "VYRORBIVANE protocol", "VYR-ORBIVANE", ".txt",
+                       [](const Document& doc, const std::vector<ExportRow>& rows, const SequenceOptions&,
+                          std::vector<std::string>* warnings) { return vyrOrbivaneSequence(doc, rows, warnings); });
     f.identify = looksLikeVyrSequence;
     f.read = [](std::string_view bytes, const ReadContext& context) {
         std::string storage;

@@ -38,12 +38,8 @@ namespace {
 QStringList dialogFilters(const std::vector<OpenFilter>& filters)
 {
     QStringList out;
-    for (const OpenFilter& f : filters) {
-        QStringList patterns;
-        for (const std::string& p : f.patterns)
-            patterns << QString::fromStdString(p);
-        out << QString("%1 (%2)").arg(QString::fromUtf8(f.label.c_str()), patterns.join(' '));
-    }
+    for (const std::string& text : filterTexts(filters))
+        out << QString::fromUtf8(text.c_str());
     return out;
 }
 
@@ -73,13 +69,15 @@ void MainWindow::buildFileActions()
     add(tr("Save"), "N13", [this] { saveFile(); });
     add(tr("Add to project"), "N55", [this] {
         int f = 1;
-        QString path = m_dialogs.openFileName({tr("Project file") + " (*.qpx)"}, f, m_dialogDirectory);
+        QString path = m_dialogs.openFileName(dialogFilters({openFilterOf("project", m_workbench.language)}), f,
+                                              m_dialogDirectory);
         if (!path.isEmpty())
             addToProjectFile(path);
     });
     add(tr("Load second data set"), "N53", [this] {
         int f = 1;
-        QString path = m_dialogs.openFileName({tr("Project file") + " (*.qpx)"}, f, m_dialogDirectory);
+        QString path = m_dialogs.openFileName(dialogFilters({openFilterOf("project", m_workbench.language)}), f,
+                                              m_dialogDirectory);
         if (!path.isEmpty())
             loadSecondDataSetFile(path);
     });
@@ -195,6 +193,14 @@ bool MainWindow::openPath(const QString& path, int filterIndex)
             if (!answers->continueOnMismatch)
                 return false;
             putReceiverAnswers(*answers, context.answers);
+        }
+        // Whatever else the reader asks (an electrode spacing), each in a box of its own.
+        for (const ReadQuestion& q : readerQuestions(path.toStdString(), context)) {
+            const std::optional<QString> answer =
+                m_dialogs.askTitledText(QFileInfo(path).fileName(), toQt(q.text), toQt(q.defaultAnswer));
+            if (!answer)
+                return false;
+            context.answers[q.key] = answer->trimmed().toStdString();
         }
         const bool finished = runBusy(tr("Opening %1").arg(QFileInfo(path).fileName()), [&](Progress& progress) {
             context.progress = &progress;
@@ -322,7 +328,7 @@ bool MainWindow::exportColumnText(const QString& path)
 {
     const Document& doc = m_workbench.document;
     const ColumnTextExportPlan plan = prepareColumnTextExport(path.toStdString(), doc.surveyType);
-    WriteOptions options;
+    ColumnTextOptions options;
     if (plan.askOverwrite) {
         const int answer = m_dialogs.choose(tr("Warning"), messageText(MsgId::FileExistAddOrReplace),
                                             {tr("Add to"), tr("Replace")});
@@ -463,7 +469,7 @@ void MainWindow::openInInversion()
     std::string written;
     try {
         written = saveDocument(*findFormat("column"), m_workbench.document, out.toStdString(),
-                               {hasValue(x0) ? x0 : 0.0, false});
+                               ColumnTextOptions{hasValue(x0) ? x0 : 0.0, false});
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         return;

@@ -4,9 +4,11 @@
 #include "gui/app/MainWindow.h"
 
 #include "gui/DocumentController.h"
+#include "gui/QtText.h"
 #include "gui/app/SoundingExportDialog.h"
 #include "gui/app/TableImportWindow.h"
 
+#include "core/app/FileDispatch.h"
 #include "core/formats/FormatRegistry.h"
 #include "core/formats/SoundingExport.h"
 #include "core/formats/Spreadsheet.h"
@@ -43,7 +45,8 @@ void MainWindow::buildImportExportActions()
     ip2->setObjectName("TeskIP2d1");
     connect(ip2, &QAction::triggered, this, [this] {
         int filter = 1;
-        QString path = m_dialogs.saveFileName({tr("TeskIP2D files") + " (*.ip2)"}, filter, m_dialogDirectory);
+        QString path = m_dialogs.saveFileName({toQt(filterText(saveFilterOf("ip2", m_workbench.language)))}, filter,
+                                              m_dialogDirectory);
         if (!path.isEmpty())
             exportIp2To(path);
     });
@@ -129,7 +132,8 @@ void MainWindow::showSoundingExport()
             m_workbench.document,
             [this] {
                 int filter = 1;
-                return m_dialogs.saveFileName({tr("TeskIP1d files") + " (*.tlf)"}, filter, m_dialogDirectory);
+                return m_dialogs.saveFileName({toQt(filterText(saveFilterOf("tlf", m_workbench.language)))}, filter,
+                                              m_dialogDirectory);
             },
             this);
         connect(m_soundings, &SoundingExportDialog::failed, this, &MainWindow::showMessage);

@@ -4,6 +4,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/QtText.h"
 
+#include "core/app/FileDispatch.h"
 #include "core/formats/AbemSequence.h"
 #include "core/formats/FormatRegistry.h"
 
@@ -40,9 +41,7 @@ void MainWindow::buildSequenceActions(QMenu* protocolMenu)
         a->setObjectName(item.name);
         connect(a, &QAction::triggered, this, [this, item] {
             const Format* format = findFormat(item.format);
-            // The filter names the instrument; ABEM's is "ABEM" alone.
-            const QString filterName = format->name == "abem-sequence" ? QStringLiteral("ABEM") : QString::fromLatin1(item.caption);
-            const QStringList filters{filterName + " (*" + toQt(format->extensions.front()) + ")"};
+            const QStringList filters{toQt(filterText(sequenceFilter(format->name)))};
             int filterIndex = 1;
             const QString path = m_dialogs.saveFileName(filters, filterIndex, m_dialogDirectory);
             if (!path.isEmpty())
@@ -57,9 +56,8 @@ bool MainWindow::exportSequenceTo(const QString& formatName, const QString& path
     if (!format || !format->sequence)
         return false;
     std::vector<std::string> warnings;
-    WriteOptions options;
-    options.arrayType = m_workbench.settings.arrayType;
-    options.warnings = &warnings;
+    SequenceOptions sequence;
+    sequence.arrayType = m_workbench.settings.arrayType;
     if (format->name == "abem-sequence") {
         const std::optional<QString> answer = m_dialogs.askTitledText(
             toQt(kAbemChannelCaption), toQt(kAbemChannelPrompt), toQt(kAbemChannelDefault));
@@ -70,8 +68,9 @@ bool MainWindow::exportSequenceTo(const QString& formatName, const QString& path
             showMessage(tr("'%1' is not a valid integer value").arg(*answer));
             return false;
         }
-        options.channels = *channels;
+        sequence.channels = *channels;
     }
+    const WriteOptions options(sequence, &warnings);
     SequenceFiles written;
     try {
         const Document& doc = m_workbench.document;

@@ -2,7 +2,7 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/app/SoundingExportDialog.h"
 
-#include "core/numeric/FileIo.h"
+#include "core/formats/FormatRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,16 +144,14 @@ QString SoundingExportDialog::save()
     // No AB length chosen on the dipole-dipole page: nothing to export.
     if (o.page == SoundingPage::DipoleDipole && m_abLength->currentIndex() < 0)
         return {};
+    // Nothing to write: no file name is asked.
     const SoundingSet set = collectSoundings(m_doc, o);
-    const std::string text = soundingFileText(m_doc, set, o);
-    if (text.empty())
+    if (set.sndgs.empty())
         return {};
-    QString path = m_saveFileName ? m_saveFileName() : QString();
-    if (path.isEmpty())
+    const QString chosen = m_saveFileName ? m_saveFileName() : QString();
+    if (chosen.isEmpty())
         return {};
-    if (!path.endsWith(".tlf", Qt::CaseInsensitive))
-        path += ".tlf";
-    writeFileAtomically(path.toStdString(), text);
+    const QString path = QString::fromStdString(saveDocument(*findFormat("tlf"), m_doc, chosen.toStdString(), o));
     emit written(path, static_cast<int>(set.sndgs.size()));
     return path;
 }

@@ -3,7 +3,7 @@
 #include "gui/display/GraphPanel.h"
 
 #include "gui/DocumentController.h"
-#include "gui/display/PicturePainter.h"
+#include "picture/PicturePainter.h"
 
 #include "core/model/MeasurementRow.h"
 #include "core/numeric/NoValue.h"

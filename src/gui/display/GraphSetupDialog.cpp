@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/GraphSetupDialog.h"
-#include "gui/display/PicturePainter.h"
+#include "picture/PicturePainter.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,10 +2,12 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/PseudoSectionView.h"
 
-#include "gui/display/PicturePainter.h"
 #include "gui/display/PseudoSetupDialog.h"
+#include "picture/PicturePainter.h"
 
+#include "core/app/FileDispatch.h"
 #include "core/display/ColourTable.h"
+#include "core/formats/FormatRegistry.h"
 #include "core/numeric/FileIo.h"
 #include "core/numeric/NumberText.h"
 
@@ -561,12 +563,10 @@ bool PseudoSectionView::savePicture(const QString& path)
 
 bool PseudoSectionView::saveXyz(const QString& path)
 {
-    QString target = path;
-    if (QFileInfo(target).suffix().toLower() != QLatin1String("dat"))
-        target = QFileInfo(target).path() + "/" + QFileInfo(target).completeBaseName() + ".dat";
     try {
-        writeFileAtomically(target.toStdString(), m_engine.xyzText());
-    } catch (const IoError& e) {
+        const std::vector<XyzPoint> nodes = m_engine.xyzPoints();
+        saveFile(*findFormat("xyz"), path.toStdString(), XyzOptions{nodes});
+    } catch (const std::exception& e) {
         QMessageBox::critical(this, QStringLiteral("TeskProtocol"), QString::fromStdString(e.what()));
         return false;
     }
@@ -617,7 +617,8 @@ void PseudoSectionView::savePictureDialog()
 
 void PseudoSectionView::saveXyzDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save XYZ file"), QString(), tr("XYZ files (*.dat)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save XYZ file"), QString(), QString::fromUtf8(filterText(saveFilterOf("xyz", m_language)).c_str()));
     if (!path.isEmpty())
         saveXyz(path);
 }

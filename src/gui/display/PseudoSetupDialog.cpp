@@ -2,8 +2,8 @@
 // Copyright (C) 2026 TeskProtocol developers
 #include "gui/display/PseudoSetupDialog.h"
 
-#include "gui/display/PicturePainter.h"
 #include "gui/display/PseudoSectionView.h"
+#include "picture/PicturePainter.h"
 
 #include "core/numeric/NumberText.h"
 

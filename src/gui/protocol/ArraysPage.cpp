@@ -4,8 +4,9 @@
 
 #include "gui/DocumentController.h"
 
+#include "core/app/FileDispatch.h"
 #include "core/formats/AbemSequence.h"
-#include "core/numeric/FileIo.h"
+#include "core/formats/FormatRegistry.h"
 #include "gui/protocol/ArrayPictures.h"
 #include "gui/protocol/SchemeView.h"
 
@@ -26,6 +27,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tesk::gui {
 
@@ -137,11 +140,17 @@ ArraysPage::ArraysPage(DocumentController& controller, QWidget* parent)
     m_pages->addTab(schemePage, tr("Scheme"));
 
     m_dialogs.saveFileName = [this](QString& extension) {
-        const QString plain = tr("protocol files (*.txt)"), abem = tr("ABEM protocol (*.xml)");
+        // The generator's two writers; the entry chosen gives the extension of its writer.
+        const std::vector<OpenFilter> entries{saveFilterOf("generator-protocol", m_wb.language),
+                                              saveFilterOf("generator-abem", m_wb.language)};
+        QStringList filters;
+        for (const OpenFilter& e : entries)
+            filters << QString::fromUtf8(filterText(e).c_str());
         QString filter;
         const QString name =
-            QFileDialog::getSaveFileName(this, tr("Save protocol"), QString(), plain + ";;" + abem, &filter);
-        extension = filter == abem ? ".xml" : ".txt";
+            QFileDialog::getSaveFileName(this, tr("Save protocol"), QString(), filters.join(";;"), &filter);
+        const auto chosen = static_cast<size_t>(std::max<qsizetype>(filters.indexOf(filter), 0));
+        extension = QString::fromStdString(findFormat(entries[chosen].reader)->extensions.front());
         return name;
     };
     m_dialogs.error = [this](const QString& text) { QMessageBox::critical(this, tr("Save protocol"), text); };
@@ -352,10 +361,10 @@ void ArraysPage::saveProtocol()
     const QString chosen = m_dialogs.saveFileName(extension);
     if (chosen.isEmpty())
         return;
-    const std::string path = generatorProtocolFileName(QFile::encodeName(chosen).toStdString(),
-                                                       extension.toStdString());
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    const Format& format = *findFormat(extension == ".xml" ? "generator-abem" : "generator-protocol");
     try {
-        if (extension == ".xml") {
+        if (format.name == "generator-abem") {
             const std::optional<QString> answer =
                 m_dialogs.askText ? m_dialogs.askText(QString::fromUtf8(kAbemChannelCaption.data()),
                                                       QString::fromUtf8(kAbemChannelPrompt.data()),
@@ -370,13 +379,13 @@ void ArraysPage::saveProtocol()
                 return;
             }
             std::vector<std::string> warnings;
-            writeFileAtomically(path, generatorAbemSequence(m_generator, *channels, &warnings));
+            saveFile(format, path, WriteOptions(GeneratorProtocolOptions{&m_generator, *channels}, &warnings));
             if (!warnings.empty() && m_dialogs.error)
                 m_dialogs.error(QString::fromStdString(warnings.front()));
             return;
         }
-        saveGeneratorProtocol(path, m_generator.generatedSet());
-    } catch (const IoError& e) {
+        saveFile(format, path, GeneratorProtocolOptions{&m_generator});
+    } catch (const std::exception& e) {
         if (m_dialogs.error)
             m_dialogs.error(QString::fromLocal8Bit(e.what()));
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 using namespace tesk;
 
@@ -115,6 +116,140 @@ TEST(FileDispatch, OpenDialogFiltersPerSwitchingType)
             if (f.reader == "auto") {
                 EXPECT_NE(std::find(f.patterns.begin(), f.patterns.end(), "*.bin"), f.patterns.end()) << type;
             }
+}
+
+TEST(FileDispatch, DialogFiltersAreTheRegistrysNamesAndExtensions)
+{
+    // Whatever the switching type and language, an entry reads with a registered reader, and
+    // each pattern is an extension a readable format takes.
+    auto readable = [](const std::string& pattern) {
+        return std::any_of(formats().begin(), formats().end(), [&](const Format& f) {
+            const std::vector<std::string>& open = f.openExtensions.empty() ? f.extensions : f.openExtensions;
+            return f.canRead() && std::find(open.begin(), open.end(), pattern.substr(1)) != open.end();
+        });
+    };
+    for (int type = 0; type < SwitchingTypeCount; ++type)
+        for (Language lang : {Language::English, Language::Russian})
+            for (const OpenFilter& f : openFilters(switchingTypeAt(type), lang)) {
+                EXPECT_TRUE(f.reader == "auto" || (findFormat(f.reader) && findFormat(f.reader)->canRead()))
+                    << f.reader;
+                for (const std::string& p : f.patterns)
+                    EXPECT_TRUE(readable(p)) << f.label << ": " << p;
+            }
+
+    using V = std::vector<std::string>;
+    EXPECT_EQ(filterTexts(openFilters(SwitchingType::VyrMN, Language::English)),
+              (V{"Project file (*.qpx)", "VYRORBIVANE (*.txt)", "VYRORBIVANE protocol (*.txt)",
+                 "VYRORBIVANE protocol with data (*.txt)",
+                 "Tesk,Res2dInv,Omega,Syscal,ABEM (*.t2d *.cht *.t3d *.dat *.txt *.csv *.2dm *.tx0 *.bin)",
+                 "BERT data (*.ohm *.data *.dat)", "ABEM protocol (*.xml)"}));
+    std::vector<std::string> russian;
+    for (const OpenFilter& f : openFilters(SwitchingType::Universal, Language::Russian))
+        russian.push_back(f.label);
+    EXPECT_EQ(russian, (V{"Файл проекта", "Tesk,Res2dInv,Omega,Syscal,ABEM", "Данные BERT", "Протокол ABEM"}));
+    EXPECT_EQ(filterTexts(saveFilters()),
+              (V{"Project file (*.qpx)", " Tesk file (*.t2d *.t3d *.cht)", "File Res2dInv (*.dat)"}));
+
+    // The exports' dialogs, as the window showed them in both languages.
+    struct Export {
+        const char* format;
+        const char* english;
+        const char* russian;
+    };
+    for (const Export& e : {Export{"ip2", "TeskIP2D files (*.ip2)", "Файлы TeskIP2D (*.ip2)"},
+                            Export{"tlf", "TeskIP1d files (*.tlf)", "Файлы TeskIP1d (*.tlf)"},
+                            Export{"xyz", "XYZ files (*.dat)", "Файлы XYZ (*.dat)"},
+                            Export{"generator-protocol", "protocol files (*.txt)", "файлы протоколов (*.txt)"},
+                            Export{"generator-abem", "ABEM protocol (*.xml)", "Протокол ABEM (*.xml)"},
+                            Export{"project", "Project file (*.qpx)", "Файл проекта (*.qpx)"}}) {
+        EXPECT_EQ(filterText(saveFilterOf(e.format)), e.english);
+        EXPECT_EQ(filterText(saveFilterOf(e.format, Language::Russian)), e.russian);
+        EXPECT_EQ(saveFilterOf(e.format).reader, e.format);
+    }
+    // A sequence export names the instrument it is written for.
+    std::vector<std::string> sequences;
+    for (const char* name : {"abem-sequence", "kelx64", "vyr-sequence", "volar"})
+        sequences.push_back(filterText(sequenceFilter(name)));
+    EXPECT_EQ(sequences, (V{"ABEM (*.xml)", "KELx64 (*.swi)", "VYR-ORBIVANE (*.txt)", "VOLAR (*.tmg)"}));
+    EXPECT_THROW(openFilterOf("nonsense"), std::invalid_argument);
+    EXPECT_THROW(sequenceFilter("project"), std::invalid_argument);
+}
+
+TEST(FileDispatch, TheReadersQuestionsAreHeardBeforeItReads)
+{
+    const std::string ohmPi = TESK_TESTDATA_DIR "/ohmpi/dipole_dipole_12.csv";
+    std::vector<std::string> heard;
+    DispatchContext context;
+    context.checkAnswers = [&](const Format& format, const std::vector<ReadQuestion>& questions) {
+        std::string keys;
+        for (const ReadQuestion& q : questions)
+            keys += " " + q.key + "=" + q.defaultAnswer;
+        heard.push_back(format.name + ":" + keys);
+    };
+    context.answers["spacing"] = "2";
+    const OpenedFile spaced = dispatchFile(ohmPi, context);
+    EXPECT_EQ(heard, std::vector<std::string>{"ohmpi: spacing=1"});
+    ASSERT_EQ(spaced.document.cableSet.size(), 12u);
+    EXPECT_DOUBLE_EQ(spaced.document.cableSet[11].x, 22.0) << "electrode 12 at 11 spacings of 2 m";
+
+    // With a cable set in force the meter's numbers go to its electrodes: nothing is asked.
+    heard.clear();
+    context.answers.clear();
+    context.live = ColumnTextContext::of(spaced.document);
+    dispatchFile(ohmPi, context);
+    EXPECT_EQ(heard, std::vector<std::string>{"ohmpi:"});
+
+    // A reader without questions is heard too, and a refusal stops the load before the reader runs.
+    heard.clear();
+    context.live.reset();
+    EXPECT_EQ(dispatchFile("line.t2d", kData, context).format, "column");
+    EXPECT_EQ(heard, std::vector<std::string>{"column:"});
+    context.checkAnswers = [](const Format&, const std::vector<ReadQuestion>&) { throw std::domain_error("stop"); };
+    EXPECT_THROW(dispatchFile(ohmPi, context), std::domain_error);
+
+    // A receiver listing merged into a protocol asks which set to take.
+    heard.clear();
+    context.checkAnswers = [&](const Format& format, const std::vector<ReadQuestion>& questions) {
+        std::string keys;
+        for (const ReadQuestion& q : questions)
+            keys += " " + q.key;
+        heard.push_back(format.name + ":" + keys);
+    };
+    const Document protocol = openDocument(TESK_TESTDATA_DIR "/receiver/pole-dipole-12.qpx");
+    context.protocol = &protocol;
+    context.live = ColumnTextContext::of(protocol);
+    const OpenedFile merged = dispatchFile(TESK_TESTDATA_DIR "/receiver/listing.txt", context);
+    EXPECT_TRUE(merged.merged);
+    EXPECT_EQ(heard, std::vector<std::string>{"vyr-listing: set set-current current"});
+}
+
+TEST(FileDispatch, TheWindowHearsTheQuestionsItHasNotAnswered)
+{
+    const std::string ohmPi = TESK_TESTDATA_DIR "/ohmpi/dipole_dipole_12.csv";
+    const std::string mery = TESK_TESTDATA_DIR "/receiver/mery24.txt";
+    auto keys = [](const std::vector<ReadQuestion>& questions) {
+        std::vector<std::string> out;
+        for (const ReadQuestion& q : questions)
+            out.push_back(q.key + "=" + q.defaultAnswer);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    DispatchContext context;
+    EXPECT_EQ(keys(readerQuestions(ohmPi, context)), V{"spacing=1"});
+    EXPECT_EQ(keys(readerQuestions(TESK_TESTDATA_DIR "/abem/dipole_dipole_12.xml", context)), V{"spacing=5"})
+        << "the start document's spacing";
+    EXPECT_TRUE(readerQuestions(TESK_TESTDATA_DIR "/receiver/pole-dipole-12.qpx", context).empty());
+    context.answers["spacing"] = "3";
+    EXPECT_TRUE(readerQuestions(ohmPi, context).empty()) << "answered already";
+
+    // MERY-24 data ask their set only when there are rows to merge them into.
+    context.answers.clear();
+    context.reader = "mery24";
+    EXPECT_TRUE(readerQuestions(mery, context).empty());
+    const Document protocol = openDocument(TESK_TESTDATA_DIR "/receiver/pole-dipole-12.qpx");
+    context.protocol = &protocol;
+    EXPECT_EQ(readerQuestions(mery, context).size(), 4u);
+    EXPECT_THROW(readerQuestions(TESK_TESTDATA_DIR "/receiver/missing.txt", context), IoError);
 }
 
 TEST(RecentFiles, NewestFirstFiveAtMostKnownPathsStay)

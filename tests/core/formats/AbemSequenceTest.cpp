@@ -478,7 +478,7 @@ TEST(AbemSequenceWrite, ElectrodesAreWrittenByTheirTakeouts)
     Document line = lineDocument(32, 2.0);
     line.measurements = doc.measurements;
     EXPECT_EQ(writtenXml(line),
-              abemSequence(BuildExportRows(line, col::A, true), 32, 8, WriteOptions{}.arrayType, nullptr));
+              abemSequence(BuildExportRows(line, col::A, true), 32, 8, SequenceOptions{}.arrayType, nullptr));
 }
 
 TEST(AbemSequenceWrite, PositionsWhenTheUsedTakeoutsAreNoDistinctWholeNumbers)

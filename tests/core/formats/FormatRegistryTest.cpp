@@ -3,9 +3,13 @@
 #include "core/formats/FormatRegistry.h"
 
 #include "../../support/DocumentFixtures.h"
+#include "core/display/XyzFile.h"
 #include "core/formats/AbemSequence.h"
+#include "core/formats/ColumnText.h"
+#include "core/formats/ExportRows.h"
 #include "core/formats/ProjectFile.h"
 #include "core/numeric/FileIo.h"
+#include "core/protocol/ArrayGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -194,3 +198,88 @@ TEST(FormatRegistry, SequencesWriteASecondFileForAShiftedCable)
 }
 
 } // namespace
+
+TEST(FormatRegistry, WritersTakeTheirOwnOptions)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "tesk_format_options";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Document doc = test::lineDocument(6, 2.0);
+    doc.measurements = {test::row(0, 1, 2, 3), test::row(1, 2, 3, 4), test::row(0, 1, 3, 4)};
+    for (MeasurementRow& r : doc.measurements)
+        r[col::ObservedUI] = 0.5;
+
+    // Each writer reads its own struct...
+    const std::string column =
+        saveDocument(*findFormat("column"), doc, (dir / "a.t2d").string(), ColumnTextOptions{100.0, false});
+    EXPECT_EQ(readFileBytes(column), columnTextExport(doc, {100.0, false}));
+    SequenceOptions abem;
+    abem.channels = 2;
+    abem.arrayType = 3;
+    const std::string xml = saveDocument(*findFormat("abem-sequence"), doc, (dir / "a").string(), abem);
+    const std::vector<ExportRow> rows = BuildExportRows(doc, col::A, true);
+    EXPECT_EQ(readFileBytes(xml), abemSequence(rows, abemElectrodeNumbers(doc, rows), 2, 3, nullptr));
+
+    // ... and refuses another format's, naming the file it would have written, which stays unwritten.
+    try {
+        saveDocument(*findFormat("column"), doc, (dir / "b.t2d").string(), SequenceOptions{});
+        ADD_FAILURE() << "column text written with a sequence's options";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.path(), (dir / "b.t2d").string());
+        EXPECT_EQ(e.reason(), "the writer was given the options of another format");
+    }
+    EXPECT_FALSE(fs::exists(dir / "b.t2d"));
+    try {
+        saveSequence(*findFormat("kelx64"), doc, (dir / "b.swi").string(), ColumnTextOptions{});
+        ADD_FAILURE() << "a sequence written with column-text options";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.path(), (dir / "b.swi").string());
+    }
+    EXPECT_FALSE(fs::exists(dir / "b.swi"));
+    fs::remove_all(dir);
+}
+
+TEST(FormatRegistry, TheWindowsOtherExportsAreWriteOnlyFormats)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "tesk_format_exports";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    ArrayGenerator g;
+    GeneratorInputs in;
+    in.electrodeCount = 12;
+    in.spacing = 2.0;
+    g.restoreSelection(static_cast<int>(ArrayType::DipoleDipole), 0);
+    g.pageShown(in, false);
+    ASSERT_GT(g.generatedCount(), 4);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(saveFile(*findFormat("generator-protocol"), (dir / "prot.txt").string(), GeneratorProtocolOptions{&g}),
+              (dir / "prot1.txt").string());
+    EXPECT_EQ(readFileBytes((dir / "prot1.txt").string()), generatorProtocolText(g.generatedSet()));
+    EXPECT_EQ(saveFile(*findFormat("generator-abem"), (dir / "prot.txt").string(),
+                       WriteOptions(GeneratorProtocolOptions{&g, 4}, &warnings)),
+              (dir / "prot1.xml").string());
+    EXPECT_EQ(readFileBytes((dir / "prot1.xml").string()), generatorAbemSequence(g, 4, nullptr));
+    EXPECT_THROW(saveFile(*findFormat("generator-protocol"), (dir / "none.txt").string(), {}), FormatError);
+    EXPECT_FALSE(fs::exists(dir / "none1.txt"));
+
+    const std::vector<XyzPoint> nodes{{0.0, -1.0, 10.0}, {2.0, -1.5, 12.5}};
+    EXPECT_EQ(saveFile(*findFormat("xyz"), (dir / "nodes.txt").string(), XyzOptions{nodes}),
+              (dir / "nodes.dat").string());
+    EXPECT_EQ(readFileBytes((dir / "nodes.dat").string()), writeXyzFile(nodes));
+    EXPECT_EQ(saveFile(*findFormat("xyz"), (dir / "n.DAT").string(), XyzOptions{nodes}), (dir / "n.DAT").string());
+
+    // Registered last and unreadable, they take no file from a reader or a writer.
+    for (const char* name : {"generator-protocol", "generator-abem", "xyz", "tlf", "ip2"}) {
+        ASSERT_NE(findFormat(name), nullptr) << name;
+        EXPECT_FALSE(findFormat(name)->canRead()) << name;
+        EXPECT_TRUE(findFormat(name)->canWrite()) << name;
+    }
+    for (auto [extension, name] :
+         {std::pair{".txt", "vyr-sequence"}, std::pair{".xml", "abem-sequence"}, std::pair{".dat", "res2dinv"}})
+        EXPECT_EQ(formatForExtension(extension, true)->name, name) << extension;
+    EXPECT_EQ(chooseReader("nodes.dat", kRes2dInv).name, "res2dinv");
+    fs::remove_all(dir);
+}

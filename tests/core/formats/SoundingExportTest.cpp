@@ -457,6 +457,30 @@ TEST(SoundingExport, RegistryWriterUsesTheFirstPage)
     EXPECT_FALSE(std::filesystem::exists(none + ".tlf"));
 }
 
+TEST(SoundingExport, RegistryWriterTakesTheWindowsControls)
+{
+    const Format& f = *findFormat("tlf");
+    Document doc = poleDipoleDoc();
+    for (MeasurementRow& row : doc.measurements)
+        row[col::Family] =
+            static_cast<double>(row[col::A] >= 0 && row[col::B] < 0 ? ArrayFamily::AMN : ArrayFamily::MNA);
+    SoundingOptions o;
+    o.page = SoundingPage::PoleDipole;
+    o.transformToSymmetric = false;
+    o.forwardAndReverse = true;
+    o.minPoints = 2;
+    ASSERT_NE(exportSoundings(doc, o), exportSoundings(doc, soundingWindowDefaults(doc))) << "the controls matter";
+    const std::string base = ::testing::TempDir() + "sounding_export_controls";
+    const std::string written = saveDocument(f, doc, base, o);
+    EXPECT_EQ(readFileBytes(written), exportSoundings(doc, o));
+    std::filesystem::remove(written);
+
+    // A page the data have no sounding for writes nothing.
+    o.page = SoundingPage::PolePole;
+    EXPECT_THROW(saveDocument(f, doc, base, o), FormatError);
+    EXPECT_FALSE(std::filesystem::exists(base + ".tlf"));
+}
+
 // ---- the fast search against the plain one ----
 
 namespace {

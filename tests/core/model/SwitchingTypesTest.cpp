@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 using namespace tesk;
 
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypeCase{0, 10, 6, 3, "4.883", "Orbivane-TESK", true, true, true, true, true},
                       TypeCase{1, 10, 6, 3, "4.883", "Orbivane-TESK", true, true, true, true, true},
                       TypeCase{2, 17, 13, 7, "4.883", "KELx64", false, true, false, true, false},
-                      TypeCase{3, 17, 16, 7, "4.883", "TeskProtocol", false, false, false, false, false}));
+                      TypeCase{3, 17, 16, 7, "4.883", "TeskProtocol", false, false, false, false, false}),
+    [](const ::testing::TestParamInfo<TypeCase>& info) { return "Type" + std::to_string(info.param.type); });
 
 TEST(SwitchingTypes, KelTablesInTheirOrder)
 {

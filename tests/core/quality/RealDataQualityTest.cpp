@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 using namespace tesk;
 
@@ -81,4 +83,12 @@ TEST_P(RealDataQuality, AveragedAndStatisticsDrawn)
 INSTANTIATE_TEST_SUITE_P(Files, RealDataQuality,
                          ::testing::Values(RealFile{"bert/gimli_reciprocal.ohm", true},
                                            RealFile{"res2dinv/PROSPGEOP_B52_Gradient7.dat", false},
-                                           RealFile{"abem_ls/Project2_G7_RECIP_1.txt", false}));
+                                           RealFile{"abem_ls/Project2_G7_RECIP_1.txt", false}),
+                         [](const ::testing::TestParamInfo<RealFile>& info) {
+                             // The file's path with every character a test name cannot hold as "_".
+                             std::string name = info.param.path;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });

@@ -442,3 +442,48 @@ TEST_F(FileActionsTest, ReceiverListingAsksForItsSetAndMergesIntoTheProtocol)
     EXPECT_GT(measured, 0);
     w.workbench().markSaved();
 }
+
+TEST_F(FileActionsTest, WhatTheReaderAsksIsAskedBeforeTheFileIsRead)
+{
+    MainWindow w;
+    ScriptedDialogs d;
+    d.attach(w);
+    QStringList asked;
+    std::optional<QString> spacing; // the box cancelled first
+    gui::ShellDialogs extra;
+    extra.askTitledText = [&](const QString& caption, const QString& question, const QString& answer) {
+        asked << caption + "|" + question + "|" + answer;
+        return spacing;
+    };
+    w.setDialogs(extra);
+    // No cable set in force: the meter's electrode numbers need a spacing.
+    w.workbench().document = Document{};
+    const QString csv = TESK_TESTDATA_DIR "/ohmpi/dipole_dipole_12.csv";
+
+    EXPECT_FALSE(w.openPath(csv, 0));
+    EXPECT_EQ(asked, QStringList{"dipole_dipole_12.csv|Electrode spacing, m|1"});
+    EXPECT_TRUE(w.workbench().document.measurements.empty()) << "cancelled: nothing read";
+    EXPECT_TRUE(d.messages.isEmpty());
+
+    spacing = QString(" 2.5 ");
+    ASSERT_TRUE(w.openPath(csv, 0)) << d.messages.join(";").toStdString();
+    ASSERT_EQ(w.workbench().document.cableSet.size(), 12u);
+    EXPECT_DOUBLE_EQ(w.workbench().document.cableSet[11].x, 27.5) << "electrode 12 at 11 spacings of 2.5 m";
+    EXPECT_EQ(w.workbench().document.measurements.size(), 30u);
+
+    // Its cable set is in force now: the numbers go to its electrodes and nothing is asked.
+    asked.clear();
+    ASSERT_TRUE(w.openPath(csv, 0)) << d.messages.join(";").toStdString();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_DOUBLE_EQ(w.workbench().document.cableSet[11].x, 27.5);
+
+    // An answer the reader cannot take is the file's error; the document stays.
+    spacing = QString("wide");
+    const Document before = w.workbench().document;
+    EXPECT_FALSE(w.openPath(TESK_TESTDATA_DIR "/abem/dipole_dipole_12.xml", 0));
+    EXPECT_EQ(asked, QStringList{"dipole_dipole_12.xml|Electrode spacing, m|2.5"}) << "the spacing in force";
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_TRUE(d.messages[0].contains("is not a positive number")) << d.messages[0].toStdString();
+    EXPECT_TRUE(sameRows(before, w.workbench().document));
+    w.workbench().markSaved();
+}

@@ -1,30 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026 TeskProtocol developers
-#pragma once
+#include "picture/PicturePainter.h"
 
-// Replays a section picture's primitives on a QPainter. Header-only so that the command-line
-// tool can render PNG with QtGui alone, without the widgets library.
-
-#include "core/display/SectionPicture.h"
-
-#include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
-#include <QPainter>
 #include <QPolygonF>
 #include <QString>
 
 #include <cmath>
 
-namespace tesk::gui {
+namespace tesk {
 
-/// The Qt colour of a colour value (red in the low byte).
-inline QColor toQColor(ColourRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+QColor toQColor(ColourRef c)
+{
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
 
-/// Paints the items in order; the caller sets the painter's transform and clipping.
-inline void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items)
+void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items)
 {
     for (const PictureItem& item : items) {
         QPen pen = item.stroked ? QPen(toQColor(item.stroke), item.strokeWidth) : QPen(Qt::NoPen);
@@ -64,7 +58,8 @@ inline void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items
             break;
         }
         case PictureItem::Kind::Rect:
-            p.drawRect(QRectF(QPointF(item.points[0].x, item.points[0].y), QPointF(item.points[1].x, item.points[1].y)));
+            p.drawRect(
+                QRectF(QPointF(item.points[0].x, item.points[0].y), QPointF(item.points[1].x, item.points[1].y)));
             break;
         case PictureItem::Kind::Line:
             p.drawLine(QPointF(item.points[0].x, item.points[0].y), QPointF(item.points[1].x, item.points[1].y));
@@ -113,11 +108,10 @@ inline void paintPictureItems(QPainter& p, const std::vector<PictureItem>& items
     }
 }
 
-/// Paints a whole picture (background first).
-inline void paintPicture(QPainter& p, const SectionPicture& picture)
+void paintPicture(QPainter& p, const SectionPicture& picture)
 {
     p.fillRect(QRectF(0, 0, picture.width, picture.height), toQColor(picture.background));
     paintPictureItems(p, picture.items);
 }
 
-} // namespace tesk::gui
+} // namespace tesk
