@@ -66,7 +66,7 @@ void MainWindow::buildFileActions()
     };
     QAction* open = add(tr("Open"), "N2", [this] { openFile(); });
     open->setShortcut(QKeySequence::Open);
-    add(tr("Save"), "N13", [this] { saveFile(); });
+    add(tr("Save"), "N13", [this] { saveFile(); })->setShortcut(QKeySequence::Save);
     add(tr("Add to project"), "N55", [this] {
         int f = 1;
         QString path = m_dialogs.openFileName(dialogFilters({openFilterOf("project", m_workbench.language)}), f,

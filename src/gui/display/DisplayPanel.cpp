@@ -70,7 +70,7 @@ struct GraphTypeItem {
 };
 const GraphTypeItem kGraphTypes[5] = {
     {"RadioButton1", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoSpacings"), "N43",
-     QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoLevels"), "Ctrl+Q"},
+     QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoLevels"), "Ctrl+Shift+Q"},
     {"RadioButton2", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoSources"), "N93",
      QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "IsoTransmitters"), "Ctrl+W"},
     {"RadioButton3", QT_TRANSLATE_NOOP("tesk::gui::DisplayPanel", "Combined IsoTransmitters"), "N95",

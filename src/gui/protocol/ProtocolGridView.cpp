@@ -412,7 +412,8 @@ ProtocolGridView::ProtocolGridView(DocumentController& controller, QWidget* pare
     m_addRecordAction = makeAction(tr("Add record to protocol"), "AddRecordAction", [this] { insertRecord(); });
     m_sortProtocolAction = makeAction(tr("Sort protocol"), "SortProtocolAction", [this] { sortDatum(); });
     m_sortDatumAction = makeAction(tr("Sort datum"), "SortDatumAction", [this] { sortDatum(); });
-    m_sortDatumAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Ctrl+S saves, as everywhere.
+    m_sortDatumAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     m_reciprocalsAction =
         makeAction(tr("Add reciprocal measurements"), "AddReciprocalsAction", [this] { addReciprocals(); });
     m_repeatsAction = makeAction(tr("Assign repeated measurements"), "AssignRepeatsAction", [this] { assignRepeats(); });

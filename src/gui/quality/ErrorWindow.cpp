@@ -254,6 +254,13 @@ ErrorWindow::ErrorWindow(DocumentController& controller, Language lang, QWidget*
     connect(m_select, &QToolButton::clicked, this, [this] { selectAbove(); });
     connect(m_chart, &ErrorChart::lineMoved, this, [this] { refreshTitle(); });
     connect(m_chart, &ErrorChart::barClicked, this, &ErrorWindow::clickBar);
+    // The open window follows the document (an undo, an averaging, a load).
+    const auto follow = [this](QObject* origin) {
+        if (origin != this && isVisible())
+            recompute();
+    };
+    connect(&m_controller, &DocumentController::rowsChanged, this, follow);
+    connect(&m_controller, &DocumentController::documentReplaced, this, [follow] { follow(nullptr); });
 }
 
 bool ErrorWindow::compute(ErrorStatisticMode mode, bool weights, std::string* text)
@@ -268,7 +275,9 @@ bool ErrorWindow::compute(ErrorStatisticMode mode, bool weights, std::string* te
         return false;
     }
     m_stats = std::move(s);
-    m_chart->setBars(m_stats.bars, m_stats.overall);
+    // The line starts at the mean bar, so some bars stand above it; the overall
+    // figure (the root of that mean) lies above every bar below 1.
+    m_chart->setBars(m_stats.bars, meanOfNonZeroBars(m_stats));
     refreshTitle();
     show();
     raise();

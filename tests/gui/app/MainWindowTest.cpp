@@ -11,8 +11,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -395,4 +397,24 @@ TEST_F(MainWindowTest, StatusPanels)
     EXPECT_EQ(child<QLabel>(w, "StatusPanel0")->text(), "electrodes : 3/4 measurements : 1/2");
     w.showCursorPosition("12.5 3");
     EXPECT_EQ(child<QLabel>(w, "StatusPanel1")->text(), "12.5 3");
+}
+
+// Every key sequence starts one command: a sequence bound twice fires neither.
+TEST_F(MainWindowTest, EveryShortcutHasOneAction)
+{
+    for (const char* edition : {"standard", "plw"}) {
+        gui::ShellOptions options;
+        options.edition = std::string_view(edition) == "plw" ? Edition::Plw : Edition::Standard;
+        gui::MainWindow w(options);
+        QMap<QString, QStringList> bound;
+        for (QAction* a : w.findChildren<QAction*>())
+            for (const QKeySequence& k : a->shortcuts())
+                if (!k.isEmpty() && a->shortcutContext() != Qt::WidgetShortcut)
+                    bound[k.toString()] << (a->objectName().isEmpty() ? a->text() : a->objectName());
+        EXPECT_GT(bound.size(), 5) << edition;
+        for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1)
+                << edition << ": " << it.key().toStdString() << " bound to " << it.value().join(", ").toStdString();
+        EXPECT_TRUE(bound.contains(QKeySequence(QKeySequence::Save).toString())) << edition;
+    }
 }

@@ -270,3 +270,35 @@ TEST(QualityActions, SelectionsInEveryWindowAreChangesThatClosingAsksToSave)
         EXPECT_TRUE(w.close()) << c.name;
     }
 }
+
+// The threshold line starts where "Select above the line" selects something,
+// and the open window follows the document through averaging and undo.
+TEST(QualityActions, ErrorWindowStartsAtTheMeanBarAndFollowsUndo)
+{
+    test::guiApp();
+    MainWindow w;
+    test::RecordedDialogs dialogs;
+    dialogs.attach(w);
+    w.controller()->replaceDocument(reciprocalDocument());
+    w.findChild<QAction*>("N48")->trigger();
+    gui::ErrorWindow* errors = w.errorWindow();
+    ASSERT_NE(errors, nullptr);
+    const auto& bars = errors->statistics().bars;
+    double mean = 0;
+    for (const ErrorBar& b : bars)
+        mean += b.value / static_cast<double>(bars.size());
+    EXPECT_NEAR(errors->chart()->line(), mean, 1e-12);
+
+    errors->findChild<QToolButton*>("SpeedButton1")->click();
+    int selected = 0;
+    for (const MeasurementRow& r : w.workbench().document.measurements)
+        selected += r[col::Selected] == 1.0;
+    EXPECT_GT(selected, 0) << "some bar stands above the line";
+    EXPECT_LT(selected, 6) << "and some below";
+
+    const QString before = errors->title();
+    w.findChild<QAction*>("AverageReciprocalsAction")->trigger();
+    EXPECT_NE(errors->title(), before) << "averaged pairs agree: the window shows it";
+    w.findChild<QAction*>("N49")->trigger();
+    EXPECT_EQ(errors->title(), before) << "undo brings the pairs and the window back";
+}

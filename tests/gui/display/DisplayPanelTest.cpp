@@ -308,7 +308,7 @@ TEST(DisplayPanel, ThreeViewsOfARealFile)
     // Level graphs by the menu short-cut's item; "Norm" only for the combined types.
     auto* levels = display.findChild<QAction*>("N43");
     ASSERT_NE(levels, nullptr);
-    EXPECT_EQ(levels->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(levels->shortcut(), QKeySequence("Ctrl+Shift+Q")) << "Ctrl+Q quits";
     levels->trigger();
     EXPECT_EQ(wb.display.graphType, 0);
     EXPECT_TRUE(sheet.findChild<QRadioButton*>("RadioButton1")->isChecked());

@@ -286,7 +286,7 @@ TEST(ProtocolGridView, SortsAndAddsReciprocals)
     std::reverse(f.rows().begin(), f.rows().end());
     f.view->refresh();
     ASSERT_NE(f.electrodeLines(), sorted);
-    EXPECT_EQ(f.view->sortDatumAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(f.view->sortDatumAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     f.view->sortDatumAction()->trigger();
     EXPECT_EQ(f.electrodeLines(), sorted);
 
